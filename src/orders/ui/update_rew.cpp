@@ -8,8 +8,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "calendar/ui/calendar_window.h"
 #include "orders/dictionary_references.h"
 #include "orders/ui/update_rew_layout.h"
+#include "platform/ui/bound_controls.h"
 #include "platform/system/beep.h"
 #include "platform/system/program_start.h"
 #include "print/print_snapshot.h"
@@ -162,6 +164,33 @@ bool UpdateRewWindow::eventFilter(QObject* watched, QEvent* event) {
         showState();
     }
     return UpdateForm::eventFilter(watched, event);
+}
+
+void UpdateRewWindow::takeFieldEvent(int number, ui::FieldEvent event) {
+    const ui::Control* c = number >= 1 && number <= static_cast<int>(controls().size())
+                               ? &controls()[static_cast<std::size_t>(number - 1)]
+                               : nullptr;
+    if (c && event == ui::FieldEvent::DoubleClick &&
+        (c->decl->name == "?REW:D_DOK" || c->decl->name == "?REW:D_PLA")) {
+        pickDate(number);
+        return;
+    }
+    UpdateForm::takeFieldEvent(number, event);
+}
+
+void UpdateRewWindow::pickDate(int number) {
+    ui::BoundControl* bound = controls()[static_cast<std::size_t>(number - 1)].bound;
+    if (!bound || nestedWindow()) return;
+    // A date typed but not yet taken is the one the calendar opens on; one that does not read
+    // leaves the field's own.
+    bound->take();
+    QPointer<UpdateRewWindow> self(this);
+    Calendar(thread(), this, kPickDateTitle, static_cast<LONG>(bound->field().integer()),
+             [self, bound](const CalendarChoice& choice) {
+                 if (!self || self->isClosing()) return;
+                 if (choice.chosen) bound->field().setNumber(choice.date);
+                 bound->display();
+             });
 }
 
 void UpdateRewWindow::kill() {

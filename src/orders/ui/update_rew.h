@@ -37,6 +37,7 @@ class UpdateRewWindow : public ui::UpdateForm {
     bool completion() override;
     void kill() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void takeFieldEvent(int control, ui::FieldEvent event) override;
 
   private:
     // What a run of the checks asks the window to show: the signal, the focus, the OK button.
@@ -44,6 +45,8 @@ class UpdateRewWindow : public ui::UpdateForm {
     void showState();
     void print();
     void startCalculator();
+    // The date of a date control picked in the calendar.
+    void pickDate(int control);
 
     std::unique_ptr<UpdateRewLogic> logic_;
     std::unique_ptr<DictionaryReferences> refs_;

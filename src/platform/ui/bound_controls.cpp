@@ -130,7 +130,7 @@ void PictureEntry::markInvalid(bool invalid) {
 
 void PictureEntry::mouseDoubleClickEvent(QMouseEvent* e) {
     QLineEdit::mouseDoubleClickEvent(e);
-    emit doubleClicked();
+    if (e->button() == Qt::LeftButton) emit doubleClicked();
 }
 
 // ---------------------------------------------------------------- ValueSpin
@@ -149,6 +149,7 @@ ValueSpin::ValueSpin(FieldRef field, std::string picture, std::string_view value
         setReadOnly(true);
         lineEdit()->setReadOnly(true);
     }
+    lineEdit()->installEventFilter(this);
     setStyle(narrowSpinStyle());
     setAccelerated(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
@@ -233,7 +234,15 @@ QAbstractSpinBox::StepEnabled ValueSpin::stepEnabled() const {
 
 void ValueSpin::mouseDoubleClickEvent(QMouseEvent* e) {
     QAbstractSpinBox::mouseDoubleClickEvent(e);
-    emit doubleClicked();
+    if (e->button() == Qt::LeftButton) emit doubleClicked();
+}
+
+bool ValueSpin::eventFilter(QObject* watched, QEvent* event) {
+    // The text takes its double clicks itself (to select a word); they are the spin box's too.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        emit doubleClicked();
+    return QAbstractSpinBox::eventFilter(watched, event);
 }
 
 void ValueSpin::keyPressEvent(QKeyEvent* e) {

@@ -39,6 +39,7 @@ class PictureEntry : public QLineEdit, public BoundControl {
   signals:
     // The user finished an edit (Enter, or leaving a changed entry).
     void accepted();
+    // A double click with the left button.
     void doubleClicked();
 
   protected:
@@ -73,11 +74,13 @@ class ValueSpin : public QAbstractSpinBox, public BoundControl {
   signals:
     // A value was chosen with the arrows, or typed and accepted.
     void accepted();
+    // A double click with the left button, on the arrows or in the text.
     void doubleClicked();
 
   protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     int findIndex() const;
