@@ -311,7 +311,6 @@ void CalendarWindow::bindKeys() {
             if (key.key() == Qt::Key_unknown || key.toCombined() == 0) continue;
             auto* s = new QShortcut(QKeySequence(key), this);
             s->setContext(Qt::WindowShortcut);
-            s->setAutoRepeat(true);
             connect(s, &QShortcut::activated, this, [this, number] { post(number); });
         }
     }
