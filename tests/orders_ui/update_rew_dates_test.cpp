@@ -140,7 +140,7 @@ TEST_F(UpdateRewDatesTest, ADateTypedButNotTakenIsTheOneOpenedOn) {
     EXPECT_EQ(calendar->state().lastDate(), DATE(2, 1, 2006));
     QTest::keyClick(calendar->control("?OKBUTTON"), Qt::Key_Return);
     flush();
-    EXPECT_EQ(thread_.dct.REW.D_PLA, DATE(2, 1, 2006));
+    EXPECT_EQ(+thread_.dct.REW.D_PLA, DATE(2, 1, 2006));
     EXPECT_EQ(text->text(), "01/02/2006");
 }
 
