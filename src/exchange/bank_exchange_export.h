@@ -1,0 +1,77 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/dictionary.h"
+#include "data/records.h"
+#include "exchange/bank_exchange_file.h"
+#include "orders/order_references.h"
+#include "platform/runtime/types.h"
+
+namespace pordex::exchange {
+
+// What to send: the orders dated `from` to `to` (both included) from one payer's account, or
+// from every account when `account` is empty, into `file`.
+struct ExportRequest {
+    LONG from = 0;
+    LONG to = 0;
+    std::string account;  // UTF-8
+    std::filesystem::path file;
+    LONG createdDate = 0;  // for the file's header; 0: now
+    int createdSeconds = 0;
+};
+
+// An order left out, with the check's message (UTF-8).
+struct ExportFailure {
+    std::string number;
+    LONG date = 0;
+    REAL amount = 0;
+    std::string message;
+};
+
+struct ExportResult {
+    enum class Status {
+        Written,  // the file holds every order that passed (some may have failed)
+        Nothing,  // no order to write: none in the range, or none passed; no file written
+        Error,    // the file could not be written; the target is as it was
+    };
+    Status status = Status::Nothing;
+    int written = 0;
+    std::vector<ExportFailure> failures;
+    std::string error;  // UTF-8: why nothing was written, for Nothing and Error
+
+    // "Выгружено: 12, не прошли проверку: 1", or the reason nothing was written.
+    std::string summary() const;
+    // One line per failed order: "N 17 от 01.12.2026: Ошибочный код БИК ???".
+    std::vector<std::string> failureLines() const;
+    // 0: every order of the range went out; 1: some failed their checks; 2: an error (or
+    // nothing in the range).
+    int exitStatus() const;
+};
+
+// The orders of the journal dated within the range and, when `account` is not empty, from that
+// payer's account; by date, then in the order they were entered. Reads REW through the thread's
+// file manager (a failed read has been reported by it).
+std::vector<RewRecord> journalOrders(Dictionary& dct, LONG from, LONG to,
+                                     const std::string& account);
+
+// The payer's accounts found in the journal (UTF-8, sorted, each once).
+std::vector<std::string> journalAccounts(Dictionary& dct);
+
+using FileOpener = std::function<std::unique_ptr<AtomicFile>(const std::filesystem::path&)>;
+
+// Checks a copy of each order (the orders themselves are not changed) and writes those that
+// pass into the file. An order whose number holds "??" (a copy not yet renumbered) or whose
+// amount is not above zero fails as well. Only a complete file appears under the name.
+ExportResult exportOrders(const std::vector<RewRecord>& orders, OrderReferences& refs,
+                          const ExportRequest& request, const FileOpener& opener = {});
+
+// The journal's orders of the request through the thread's data store: journalOrders, the
+// reference files through the thread's managers, exportOrders.
+ExportResult exportJournal(Dictionary& dct, const ExportRequest& request);
+
+}  // namespace pordex::exchange
