@@ -53,7 +53,18 @@ void stampNow(LONG& date, int& seconds) {
     seconds = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
 }
 
+std::string rangeText(const ExportRequest& request) {
+    return "с " + exchangeDate(request.from) + " по " + exchangeDate(request.to) +
+           (request.account.empty() ? "" : " со счета " + request.account);
+}
+
 }  // namespace
+
+std::string requestError(const ExportRequest& request) {
+    if (request.from == 0 || request.to == 0 || request.from > request.to)
+        return "Неверный период: " + rangeText(request);
+    return {};
+}
 
 std::string ExportResult::summary() const {
     if (status != Status::Written && !error.empty()) return error;
@@ -105,11 +116,10 @@ std::vector<std::string> journalAccounts(Dictionary& dct) {
 ExportResult exportOrders(const std::vector<RewRecord>& orders, OrderReferences& refs,
                           const ExportRequest& request, const FileOpener& opener) {
     ExportResult result;
-    const std::string range = "с " + exchangeDate(request.from) + " по " + exchangeDate(request.to) +
-                              (request.account.empty() ? "" : " со счета " + request.account);
-    if (request.from == 0 || request.to == 0 || request.from > request.to) {
+    const std::string range = rangeText(request);
+    if (std::string e = requestError(request); !e.empty()) {
         result.status = ExportResult::Status::Error;
-        result.error = "Неверный период: " + range;
+        result.error = std::move(e);
         return result;
     }
     if (orders.empty()) {
@@ -129,8 +139,10 @@ ExportResult exportOrders(const std::vector<RewRecord>& orders, OrderReferences&
             failure = "Копия не перенумерована (номер с \"??\")";
         } else {
             const CheckResult r = CheckOrder(copy, refs, CheckMode::Save, flags);
-            if (!r.passed) failure = failureMessage(r, copy);
-            else if (!(copy.SUMMA > 0)) failure = "Сумма платежа должна быть больше нуля";
+            if (!r.passed)
+                failure = failureMessage(r, copy);
+            else if (!(copy.SUMMA > 0))
+                failure = "Сумма платежа должна быть больше нуля";
         }
         if (!failure.empty()) {
             result.failures.push_back({numberOf(order), order.D_DOK, order.SUMMA, failure});

@@ -25,6 +25,10 @@ struct ExportRequest {
     int createdSeconds = 0;
 };
 
+// What is wrong with the request before any order is read (an empty or reversed range), or
+// nothing.
+std::string requestError(const ExportRequest& request);
+
 // An order left out, with the check's message (UTF-8).
 struct ExportFailure {
     std::string number;

@@ -165,8 +165,10 @@ struct DocumentReader {
     }
     void date(LONG& field, std::string_view key) {
         const auto d = readDate(valueOf(v, key));
-        if (d) field = *d;
-        else fail(key, "неверная дата");
+        if (d)
+            field = *d;
+        else
+            fail(key, "неверная дата");
     }
     void fail(std::string_view key, std::string_view what) {
         if (!error.empty()) return;
@@ -180,27 +182,34 @@ struct DocumentReader {
         date(r.D_DOK, "Дата");
         if (const std::string_view s = valueOf(v, "Сумма"); !s.empty()) {
             static const Picture money = *Picture::parse("n_18.2");
-            if (const auto a = parseValue(money, s)) r.SUMMA = *a;
-            else fail("Сумма", "неверная сумма");
+            if (const auto a = parseValue(money, s))
+                r.SUMMA = *a;
+            else
+                fail("Сумма", "неверная сумма");
         }
         put(r.N_SC_A, firstOf(v, "ПлательщикСчет", "ПлательщикРасчСчет"));
         put(r.N_PLA, withoutInn(firstOf(v, "Плательщик1", "Плательщик")));
         put(r.INN_PLA, valueOf(v, "ПлательщикИНН"));
         put(r.BANK_PLA, valueOf(v, "ПлательщикБанк1"));
-        if (const auto b = readDigits(valueOf(v, "ПлательщикБИК"), 999999999)) r.MFO_A = *b;
-        else fail("ПлательщикБИК", "БИК не из девяти цифр");
+        if (const auto b = readDigits(valueOf(v, "ПлательщикБИК"), 999999999))
+            r.MFO_A = *b;
+        else
+            fail("ПлательщикБИК", "БИК не из девяти цифр");
         put(r.K_SC_A, valueOf(v, "ПлательщикКорсчет"));
         put(r.N_SC_B, firstOf(v, "ПолучательСчет", "ПолучательРасчСчет"));
         put(r.N_POL, withoutInn(firstOf(v, "Получатель1", "Получатель")));
         put(r.INN_POL, valueOf(v, "ПолучательИНН"));
         put(r.N_BANK, valueOf(v, "ПолучательБанк1"));
-        if (const auto b = readDigits(valueOf(v, "ПолучательБИК"), 999999999)) r.MFO_B = *b;
-        else fail("ПолучательБИК", "БИК не из девяти цифр");
+        if (const auto b = readDigits(valueOf(v, "ПолучательБИК"), 999999999))
+            r.MFO_B = *b;
+        else
+            fail("ПолучательБИК", "БИК не из девяти цифр");
         put(r.K_SC_B, valueOf(v, "ПолучательКорсчет"));
         put(r.STRI, valueOf(v, "ВидПлатежа"));
         if (const auto s = readDigits(valueOf(v, "Очередность"), 255))
             r.SORT = static_cast<BYTE>(*s);
-        else fail("Очередность", "не число");
+        else
+            fail("Очередность", "не число");
         put(r.P101, valueOf(v, "СтатусСоставителя"));
         put(r.P102, valueOf(v, "ПлательщикКПП"));
         put(r.P103, valueOf(v, "ПолучательКПП"));
@@ -355,7 +364,8 @@ ReadResult readExchange(std::string_view bytes) {
                 break;
             case State::Header:
                 if (key == "Кодировка") {
-                    if (value == "DOS") dos = true;
+                    if (value == "DOS")
+                        dos = true;
                     else if (value != "Windows")
                         return failAt(lineNo, "неизвестная кодировка " + std::string(value));
                 } else if (key == "СекцияДокумент") {
@@ -399,8 +409,7 @@ ReadResult readExchange(std::string_view bytes) {
         }
     }
     if (state == State::Start) return failAt(1, "файл пуст");
-    if (state != State::Ended)
-        return failAt(lineNo, "файл обрывается: нет строки КонецФайла");
+    if (state != State::Ended) return failAt(lineNo, "файл обрывается: нет строки КонецФайла");
     result.ok = true;
     return result;
 }

@@ -46,19 +46,7 @@ class BankExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetGlobals();
-        McoRecord payerCorr{}, recipientCorr{};
-        payerCorr.MFO = test::kPayerBik;
-        payerCorr.KS = "30101810400000000567";
-        recipientCorr.MFO = test::kRecipientBik;
-        recipientCorr.KS = "30101810400000000225";
-        test::storeRecords<McoRecord>({payerCorr, recipientCorr});
-        BikRecord payerBank{}, recipientBank{};
-        payerBank.MFO9 = test::kPayerBik;
-        payerBank.NAME = "ПАО \"БАНК ПЛАТЕЛЬЩИКА\" г.Москва";
-        recipientBank.MFO9 = test::kRecipientBik;
-        recipientBank.NAME = "ПАО СБЕРБАНК г.Москва";
-        test::storeRecords<BikRecord>({payerBank, recipientBank});
-        test::storeRecords<Bl2Record>({{40702}, {40817}});
+        test::storeBankReferences();
     }
 
     ExportResult run(LONG from, LONG to, std::string account = {}) {
@@ -136,7 +124,8 @@ TEST_F(BankExportTest, TheRangeAndTheAccountChooseTheOrders) {
         const ExportResult r = run(c.from, c.to, c.account);
         ASSERT_EQ(r.status, ExportResult::Status::Written) << r.error;
         std::vector<std::string> numbers;
-        for (const RewRecord& o : readExchangeFile(target).orders) numbers.push_back(o.N_DOK.utf8());
+        for (const RewRecord& o : readExchangeFile(target).orders)
+            numbers.push_back(o.N_DOK.utf8());
         EXPECT_EQ(numbers, c.numbers);
     }
 }
@@ -236,9 +225,13 @@ TEST_F(BankExportTest, NothingHalfWrittenIsLeftUnderTheChosenName) {
         {"disk full at once", target,
          [](const fs::path& p) { return std::make_unique<FullDisk>(p, 0); },
          "Ошибка записи файла " + target.string() + ": нет места на диске"},
-        {"no such folder", work.path() / "missing" / "1c_to_kl.txt", {},
+        {"no such folder",
+         work.path() / "missing" / "1c_to_kl.txt",
+         {},
          "Нельзя записать файл в папку " + (work.path() / "missing").string() + ": папки нет"},
-        {"a folder under the name", work.path() / "folder", {},
+        {"a folder under the name",
+         work.path() / "folder",
+         {},
          "Нельзя заменить файл " + (work.path() / "folder").string() + ": это папка"},
     };
     for (const Case& c : cases) {
@@ -279,8 +272,8 @@ TEST_F(BankExportTest, NoFileWhenThereIsNothingToSend) {
         {kDay - 5, kDay - 1, "", "Нет платежных поручений с 05.12.2026 по 09.12.2026", 2},
         {kDay - 20, kDay, test::kOtherPayerAccount,
          "Нет платежных поручений с 20.11.2026 по 10.12.2026 со счета 40702810700000000034", 2},
-        {kDay, kDay, "", "Ни одно платежное поручение с 10.12.2026 по 10.12.2026 не прошло проверку",
-         1},
+        {kDay, kDay, "",
+         "Ни одно платежное поручение с 10.12.2026 по 10.12.2026 не прошло проверку", 1},
         {kDay, kDay - 1, "", "Неверный период: с 10.12.2026 по 09.12.2026", 2},
     };
     for (const Case& c : cases) {

@@ -95,7 +95,9 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
 }
 
 TEST(BankExchangeFormat, TheHeaderNamesTheRangeAndEachAccount) {
-    const ExchangeHeader h{DATE(12, 1, 2026), DATE(12, 12, 2026), DATE(12, 12, 2026),
+    const ExchangeHeader h{DATE(12, 1, 2026),
+                           DATE(12, 12, 2026),
+                           DATE(12, 12, 2026),
                            14 * 3600 + 5 * 60 + 9,
                            {test::kPayerAccount, test::kOtherPayerAccount}};
     const std::string utf8 = cp1251ToUtf8(headerText(h) + endText());
@@ -116,8 +118,8 @@ TEST(BankExchangeFormat, TheHeaderNamesTheRangeAndEachAccount) {
 }
 
 std::string fileOf(const std::vector<RewRecord>& orders) {
-    std::string bytes = headerText({DATE(1, 1, 2005), DATE(12, 31, 2005), DATE(1, 1, 2006), 0,
-                                    {test::kPayerAccount}});
+    std::string bytes = headerText(
+        {DATE(1, 1, 2005), DATE(12, 31, 2005), DATE(1, 1, 2006), 0, {test::kPayerAccount}});
     for (const RewRecord& r : orders) bytes += documentText(r);
     return bytes + endText();
 }
@@ -132,22 +134,25 @@ TEST(BankExchangeFormat, OrdersComeBackFieldForField) {
         {"plain", [](RewRecord&) {}},
         {"half a rouble", [](RewRecord& r) { r.SUMMA = 0.5; }},
         {"large amount", [](RewRecord& r) { r.SUMMA = 987654321012.34; }},
-        {"no VAT", [](RewRecord& r) {
+        {"no VAT",
+         [](RewRecord& r) {
              r.NDS = "0";
              r.NAME = "Взнос.НДС не облагается.";
          }},
-        {"no VAT phrase", [](RewRecord& r) {
+        {"no VAT phrase",
+         [](RewRecord& r) {
              r.NDS = "-1";
              r.NAME = "Возврат займа";
          }},
-        {"rate with a blank", [](RewRecord& r) {
+        {"rate with a blank",
+         [](RewRecord& r) {
              r.NDS = " 5";
              r.NAME = "Товар в т.ч. НДС  5%=561.90";
          }},
-        {"VO prefix", [](RewRecord& r) {
-             r.NAME = "{VO01010} Аванс по контракту в т.ч. НДС 18%=1800.00";
-         }},
-        {"tax fields", [](RewRecord& r) {
+        {"VO prefix",
+         [](RewRecord& r) { r.NAME = "{VO01010} Аванс по контракту в т.ч. НДС 18%=1800.00"; }},
+        {"tax fields",
+         [](RewRecord& r) {
              r.P101 = "08";
              r.P104 = "18210202010061000160";
              r.P105 = "45382000";
@@ -161,23 +166,27 @@ TEST(BankExchangeFormat, OrdersComeBackFieldForField) {
              r.P109_3 = "2005";
              r.P110 = "ПЕ";
          }},
-        {"periods without points", [](RewRecord& r) {
+        {"periods without points",
+         [](RewRecord& r) {
              r.P107_1 = "0";
              r.P109_1 = "0";
          }},
-        {"short parts", [](RewRecord& r) {
+        {"short parts",
+         [](RewRecord& r) {
              r.P107_1 = "Д1";
              r.P107_2 = "3";
              r.P107_3 = "05";
          }},
         {"term of payment", [](RewRecord& r) { r.D_PLA = DATE(2, 28, 2005); }},
-        {"names of full width", [](RewRecord& r) {
+        {"names of full width",
+         [](RewRecord& r) {
              r.N_PLA.assignRaw(std::string(80, 'A') + std::string(80, '\xDF'));  // Я
              r.N_POL.assignRaw(std::string(160, '\xC6'));                        // Ж
              r.NAME.assignRaw(std::string(210, '\xD9'));                         // Щ
              r.NDS = "-1";
          }},
-        {"no priority, no BIK", [](RewRecord& r) {
+        {"no priority, no BIK",
+         [](RewRecord& r) {
              r.SORT = 0;
              r.MFO_B = 0;
              r.STRI = "";
@@ -263,10 +272,14 @@ std::string toDos(std::string_view utf8) {
     std::string out = utf8ToCp1251(utf8);
     for (char& ch : out) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0xC0 && c <= 0xEF) ch = static_cast<char>(c - 0xC0 + 0x80);
-        else if (c >= 0xF0) ch = static_cast<char>(c - 0xF0 + 0xE0);
-        else if (c == 0xA8) ch = static_cast<char>(0xF0);
-        else if (c == 0xB8) ch = static_cast<char>(0xF1);
+        if (c >= 0xC0 && c <= 0xEF)
+            ch = static_cast<char>(c - 0xC0 + 0x80);
+        else if (c >= 0xF0)
+            ch = static_cast<char>(c - 0xF0 + 0xE0);
+        else if (c == 0xA8)
+            ch = static_cast<char>(0xF0);
+        else if (c == 0xB8)
+            ch = static_cast<char>(0xF1);
     }
     return out;
 }
@@ -303,7 +316,8 @@ TEST(BankExchangeFormat, ABrokenFileSaysWhatAndWhere) {
          "Документ со строки 2: Дата=31.02.2005 - неверная дата"},
         {"bad amount", "1CClientBankExchange\r\n" + order + "Сумма=сто\r\nКонецДокумента\r\n",
          "Документ со строки 2: Сумма=сто - неверная сумма"},
-        {"bad BIK", "1CClientBankExchange\r\n" + order + "ПолучательБИК=04452522X\r\nКонецДокумента\r\n",
+        {"bad BIK",
+         "1CClientBankExchange\r\n" + order + "ПолучательБИК=04452522X\r\nКонецДокумента\r\n",
          "Документ со строки 2: ПолучательБИК=04452522X - БИК не из девяти цифр"},
     };
     for (const Case& c : cases) {

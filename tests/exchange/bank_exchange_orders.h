@@ -6,6 +6,7 @@
 
 #include "data/records.h"
 #include "platform/runtime/date.h"
+#include "support/record_store.h"
 
 // Orders that pass their checks against the reference files of bankReferences(), stored as the
 // form saves them (bank names, correspondent accounts and the VAT phrase already filled in).
@@ -16,6 +17,23 @@ inline constexpr LONG kRecipientBik = 44525225;  // bank part "225"
 inline constexpr const char* kPayerAccount = "40702810900000000012";
 inline constexpr const char* kOtherPayerAccount = "40702810700000000034";
 inline constexpr const char* kRecipientAccount = "40702810700000000077";
+
+// The reference files, in the working folder, under which goodOrder() passes its checks.
+inline void storeBankReferences() {
+    McoRecord payerCorr{}, recipientCorr{};
+    payerCorr.MFO = kPayerBik;
+    payerCorr.KS = "30101810400000000567";
+    recipientCorr.MFO = kRecipientBik;
+    recipientCorr.KS = "30101810400000000225";
+    storeRecords<McoRecord>({payerCorr, recipientCorr});
+    BikRecord payerBank{}, recipientBank{};
+    payerBank.MFO9 = kPayerBik;
+    payerBank.NAME = "ПАО \"БАНК ПЛАТЕЛЬЩИКА\" г.Москва";
+    recipientBank.MFO9 = kRecipientBik;
+    recipientBank.NAME = "ПАО СБЕРБАНК г.Москва";
+    storeRecords<BikRecord>({payerBank, recipientBank});
+    storeRecords<Bl2Record>({{40702}, {40817}});
+}
 
 inline RewRecord goodOrder(int number, LONG date) {
     RewRecord r{};
