@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <set>
 
 #include "data/globals.h"
@@ -45,6 +46,49 @@ std::string numberOf(const RewRecord& r) {
     return n;
 }
 
+// The reference files do not change during one export, and a journal names the same few banks
+// over and over: each key is fetched once.
+class CachedReferences : public OrderReferences {
+  public:
+    explicit CachedReferences(OrderReferences& files) : files_(files) {}
+
+    bool fetchMco(LONG mfo, McoRecord& out) override {
+        return cached(mco_, mfo, out, [&](McoRecord& r) { return files_.fetchMco(mfo, r); });
+    }
+    bool fetchBik(LONG mfo9, BikRecord& out) override {
+        return cached(bik_, mfo9, out, [&](BikRecord& r) { return files_.fetchBik(mfo9, r); });
+    }
+    bool fetchKsz(const Str<25>& ks, KszRecord& out) override {
+        return cached(ksz_, std::string(ks.raw()), out,
+                      [&](KszRecord& r) { return files_.fetchKsz(ks, r); });
+    }
+    bool fetchBl2(LONG bs2, Bl2Record& out) override {
+        return cached(bl2_, bs2, out, [&](Bl2Record& r) { return files_.fetchBl2(bs2, r); });
+    }
+
+  private:
+    template <class R>
+    using Cache = std::pair<bool, R>;
+
+    template <class Map, class K, class R, class Fetch>
+    static bool cached(Map& map, const K& key, R& out, Fetch fetch) {
+        auto it = map.find(key);
+        if (it == map.end()) {
+            Cache<R> entry{false, out};
+            entry.first = fetch(entry.second);
+            it = map.emplace(key, entry).first;
+        }
+        if (it->second.first) out = it->second.second;
+        return it->second.first;
+    }
+
+    OrderReferences& files_;
+    std::map<LONG, Cache<McoRecord>> mco_;
+    std::map<LONG, Cache<BikRecord>> bik_;
+    std::map<std::string, Cache<KszRecord>> ksz_;
+    std::map<LONG, Cache<Bl2Record>> bl2_;
+};
+
 void stampNow(LONG& date, int& seconds) {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -85,21 +129,51 @@ int ExportResult::exitStatus() const {
     return status == Status::Written ? 0 : 2;
 }
 
-std::vector<RewRecord> journalOrders(Dictionary& dct, LONG from, LONG to,
-                                     const std::string& account) {
-    std::vector<RewRecord> out;
+OrderList::OrderList(std::vector<RewRecord> orders) : orders_(std::move(orders)) {
+    for (const RewRecord& r : orders_) {
+        const std::string a = accountOf(r);
+        if (std::find(accounts_.begin(), accounts_.end(), a) == accounts_.end())
+            accounts_.push_back(a);
+    }
+}
+
+bool OrderList::read(std::size_t i, RewRecord& out) {
+    out = orders_[i];
+    return true;
+}
+
+JournalOrders::JournalOrders(Dictionary& dct, LONG from, LONG to, const std::string& account)
+    : dct_(dct) {
     auto& rew = dct.Access.REW;
     dct.Relate.REW.open();
+    std::map<std::string, std::pair<LONG, files::RowId>> firstOf;  // account -> its first order
     rew.setFilter([from, to, &account](const RewRecord& r) {
         return r.D_DOK >= from && r.D_DOK <= to && (account.empty() || accountOf(r) == account);
     });
     rew.set(FILE_ORDER);
-    while (rew.next()) out.push_back(rew.record());
+    while (rew.next()) {
+        const std::pair<LONG, files::RowId> row{rew.record().D_DOK, rew.current()};
+        rows_.push_back(row);
+        const auto [it, added] = firstOf.emplace(accountOf(rew.record()), row);
+        if (!added && row < it->second) it->second = row;
+    }
     rew.setFilter({});
-    dct.Relate.REW.close();
-    std::stable_sort(out.begin(), out.end(),
-                     [](const RewRecord& a, const RewRecord& b) { return a.D_DOK < b.D_DOK; });
-    return out;
+    // File order is the order of entry, so date and place sort by date, then by entry.
+    std::sort(rows_.begin(), rows_.end());
+    std::vector<std::pair<std::pair<LONG, files::RowId>, std::string>> firsts;
+    for (const auto& [a, row] : firstOf) firsts.emplace_back(row, a);
+    std::sort(firsts.begin(), firsts.end());
+    for (auto& f : firsts) accounts_.push_back(std::move(f.second));
+}
+
+JournalOrders::~JournalOrders() {
+    dct_.Relate.REW.close();
+}
+
+bool JournalOrders::read(std::size_t i, RewRecord& out) {
+    if (!dct_.Access.REW.reget(rows_[i].second)) return false;
+    out = dct_.Access.REW.record();
+    return true;
 }
 
 std::vector<std::string> journalAccounts(Dictionary& dct) {
@@ -113,8 +187,8 @@ std::vector<std::string> journalAccounts(Dictionary& dct) {
     return {accounts.begin(), accounts.end()};
 }
 
-ExportResult exportOrders(const std::vector<RewRecord>& orders, OrderReferences& refs,
-                          const ExportRequest& request, const FileOpener& opener) {
+ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const ExportRequest& request,
+                          const FileOpener& opener) {
     ExportResult result;
     const std::string range = rangeText(request);
     if (std::string e = requestError(request); !e.empty()) {
@@ -122,21 +196,36 @@ ExportResult exportOrders(const std::vector<RewRecord>& orders, OrderReferences&
         result.error = std::move(e);
         return result;
     }
-    if (orders.empty()) {
+    if (orders.size() == 0) {
         result.error = "Нет платежных поручений " + range;
         return result;
     }
 
-    // The checks run with their own flags: control switched off or a VO code waiting in the
-    // form must neither skip them nor change what is sent.
-    std::vector<RewRecord> passed;
-    std::vector<std::string> accounts;
-    for (const RewRecord& order : orders) {
+    ExchangeHeader header{request.from, request.to, request.createdDate, request.createdSeconds,
+                          orders.accounts()};
+    if (header.createdDate == 0) stampNow(header.createdDate, header.createdSeconds);
+    std::unique_ptr<AtomicFile> file =
+        opener ? opener(request.file) : std::make_unique<AtomicFile>(request.file);
+    auto failWith = [&](std::string error) {
+        file->abandon();
+        result.status = ExportResult::Status::Error;
+        result.written = 0;
+        result.error = std::move(error);
+        return result;
+    };
+    if (!file->open() || !file->write(headerText(header))) return failWith(file->error());
+
+    CachedReferences refs(files);
+    RewRecord order;
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        if (!orders.read(i, order)) return failWith("Журнал платежных поручений не читается");
+        // The checks run on a copy with flags of their own: control switched off or a VO code
+        // waiting in the form must neither skip them nor change what is sent.
         RewRecord copy = order;
         Globals flags;
         std::string failure;
         if (order.N_DOK.raw().find("??") != std::string_view::npos) {
-            failure = "Копия не перенумерована (номер с \"??\")";
+            failure = "Копия не перенумерована (номер с \"?\?\")";
         } else {
             const CheckResult r = CheckOrder(copy, refs, CheckMode::Save, flags);
             if (!r.passed)
@@ -148,39 +237,22 @@ ExportResult exportOrders(const std::vector<RewRecord>& orders, OrderReferences&
             result.failures.push_back({numberOf(order), order.D_DOK, order.SUMMA, failure});
             continue;
         }
-        const std::string a = accountOf(copy);
-        if (std::find(accounts.begin(), accounts.end(), a) == accounts.end()) accounts.push_back(a);
-        passed.push_back(copy);
+        if (!file->write(documentText(copy))) return failWith(file->error());
+        ++result.written;
     }
-    if (passed.empty()) {
+    if (result.written == 0) {
+        file->abandon();
         result.error = "Ни одно платежное поручение " + range + " не прошло проверку";
         return result;
     }
-
-    ExchangeHeader header{request.from, request.to, request.createdDate, request.createdSeconds,
-                          accounts};
-    if (header.createdDate == 0) stampNow(header.createdDate, header.createdSeconds);
-
-    std::unique_ptr<AtomicFile> file =
-        opener ? opener(request.file) : std::make_unique<AtomicFile>(request.file);
-    bool ok = file->open() && file->write(headerText(header));
-    for (std::size_t i = 0; ok && i < passed.size(); ++i) ok = file->write(documentText(passed[i]));
-    ok = ok && file->write(endText()) && file->commit();
-    if (!ok) {
-        file->abandon();
-        result.status = ExportResult::Status::Error;
-        result.error = file->error();
-        return result;
-    }
+    if (!file->write(endText()) || !file->commit()) return failWith(file->error());
     result.status = ExportResult::Status::Written;
-    result.written = static_cast<int>(passed.size());
     return result;
 }
 
 ExportResult exportJournal(Dictionary& dct, const ExportRequest& request) {
-    const std::vector<RewRecord> orders =
-        journalOrders(dct, request.from, request.to, request.account);
     DictionaryReferences refs(dct);
+    JournalOrders orders(dct, request.from, request.to, request.account);
     return exportOrders(orders, refs, request);
 }
 

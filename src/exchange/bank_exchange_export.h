@@ -57,11 +57,50 @@ struct ExportResult {
     int exitStatus() const;
 };
 
+// The orders to send, in the order they are written, read one at a time so that a large journal
+// is never held in memory whole.
+class OrderSource {
+  public:
+    virtual ~OrderSource() = default;
+    virtual std::size_t size() const = 0;
+    // The i-th order; false when it cannot be read (the failure has been reported).
+    virtual bool read(std::size_t i, RewRecord& out) = 0;
+    // The payer's accounts of the orders (UTF-8), in the order they first appear.
+    virtual const std::vector<std::string>& accounts() const = 0;
+};
+
+// Orders already in memory.
+class OrderList : public OrderSource {
+  public:
+    explicit OrderList(std::vector<RewRecord> orders);
+    std::size_t size() const override { return orders_.size(); }
+    bool read(std::size_t i, RewRecord& out) override;
+    const std::vector<std::string>& accounts() const override { return accounts_; }
+
+  private:
+    std::vector<RewRecord> orders_;
+    std::vector<std::string> accounts_;
+};
+
 // The orders of the journal dated within the range and, when `account` is not empty, from that
 // payer's account; by date, then in the order they were entered. Reads REW through the thread's
-// file manager (a failed read has been reported by it).
-std::vector<RewRecord> journalOrders(Dictionary& dct, LONG from, LONG to,
-                                     const std::string& account);
+// file manager, which reports a failed read.
+class JournalOrders : public OrderSource {
+  public:
+    JournalOrders(Dictionary& dct, LONG from, LONG to, const std::string& account);
+    ~JournalOrders() override;
+    JournalOrders(const JournalOrders&) = delete;
+    JournalOrders& operator=(const JournalOrders&) = delete;
+
+    std::size_t size() const override { return rows_.size(); }
+    bool read(std::size_t i, RewRecord& out) override;
+    const std::vector<std::string>& accounts() const override { return accounts_; }
+
+  private:
+    Dictionary& dct_;
+    std::vector<std::pair<LONG, files::RowId>> rows_;  // date and place, in the order to write
+    std::vector<std::string> accounts_;
+};
 
 // The payer's accounts found in the journal (UTF-8, sorted, each once).
 std::vector<std::string> journalAccounts(Dictionary& dct);
@@ -70,11 +109,12 @@ using FileOpener = std::function<std::unique_ptr<AtomicFile>(const std::filesyst
 
 // Checks a copy of each order (the orders themselves are not changed) and writes those that
 // pass into the file. An order whose number holds "??" (a copy not yet renumbered) or whose
-// amount is not above zero fails as well. Only a complete file appears under the name.
-ExportResult exportOrders(const std::vector<RewRecord>& orders, OrderReferences& refs,
-                          const ExportRequest& request, const FileOpener& opener = {});
+// amount is not above zero fails as well. Only a complete file appears under the name. The
+// header names the accounts of the range.
+ExportResult exportOrders(OrderSource& orders, OrderReferences& refs, const ExportRequest& request,
+                          const FileOpener& opener = {});
 
-// The journal's orders of the request through the thread's data store: journalOrders, the
+// The journal's orders of the request through the thread's data store: JournalOrders, the
 // reference files through the thread's managers, exportOrders.
 ExportResult exportJournal(Dictionary& dct, const ExportRequest& request);
 

@@ -237,7 +237,7 @@ TEST_F(BankExportTest, NothingHalfWrittenIsLeftUnderTheChosenName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Dictionary dct;
-        const std::vector<RewRecord> orders = journalOrders(dct, kDay, kDay, "");
+        JournalOrders orders(dct, kDay, kDay, "");
         DictionaryReferences refs(dct);
         const ExportResult r =
             exportOrders(orders, refs, {kDay, kDay, "", c.file, kDay, 0}, c.opener);
