@@ -135,7 +135,9 @@ int main(int argc, char** argv) {
     pordex::Dictionary dct;
     const ex::ExportResult result = ex::exportJournal(dct, request);
     for (const std::string& line : result.failureLines()) std::printf("%s\n", line.c_str());
-    std::FILE* out = result.status == ex::ExportResult::Status::Written ? stdout : stderr;
-    std::fprintf(out, "%s\n", result.summary().c_str());
+    if (result.status == ex::ExportResult::Status::Written)
+        std::printf("%s\n", result.summary().c_str());
+    else
+        std::fprintf(stderr, "pordex-export: %s\n", result.summary().c_str());
     return result.exitStatus();
 }
