@@ -176,6 +176,20 @@ struct DocumentReader {
                 std::string(valueOf(v, key)) + " - " + std::string(what);
     }
 
+    // The keys of one side, "Плательщик..." or "Получатель...".
+    void party(const std::string& who, Str<20>& account, Str<160>& name, Str<12>& inn,
+               Str<80>& bank, LONG& bik, Str<20>& corr) {
+        put(account, firstOf(v, who + "Счет", who + "РасчСчет"));
+        put(name, withoutInn(firstOf(v, who + "1", who)));
+        put(inn, valueOf(v, who + "ИНН"));
+        put(bank, valueOf(v, who + "Банк1"));
+        if (const auto b = readDigits(valueOf(v, who + "БИК"), 999999999))
+            bik = *b;
+        else
+            fail(who + "БИК", "БИК не из девяти цифр");
+        put(corr, valueOf(v, who + "Корсчет"));
+    }
+
     RewRecord read() {
         RewRecord r{};
         put(r.N_DOK, valueOf(v, "Номер"));
@@ -187,24 +201,8 @@ struct DocumentReader {
             else
                 fail("Сумма", "неверная сумма");
         }
-        put(r.N_SC_A, firstOf(v, "ПлательщикСчет", "ПлательщикРасчСчет"));
-        put(r.N_PLA, withoutInn(firstOf(v, "Плательщик1", "Плательщик")));
-        put(r.INN_PLA, valueOf(v, "ПлательщикИНН"));
-        put(r.BANK_PLA, valueOf(v, "ПлательщикБанк1"));
-        if (const auto b = readDigits(valueOf(v, "ПлательщикБИК"), 999999999))
-            r.MFO_A = *b;
-        else
-            fail("ПлательщикБИК", "БИК не из девяти цифр");
-        put(r.K_SC_A, valueOf(v, "ПлательщикКорсчет"));
-        put(r.N_SC_B, firstOf(v, "ПолучательСчет", "ПолучательРасчСчет"));
-        put(r.N_POL, withoutInn(firstOf(v, "Получатель1", "Получатель")));
-        put(r.INN_POL, valueOf(v, "ПолучательИНН"));
-        put(r.N_BANK, valueOf(v, "ПолучательБанк1"));
-        if (const auto b = readDigits(valueOf(v, "ПолучательБИК"), 999999999))
-            r.MFO_B = *b;
-        else
-            fail("ПолучательБИК", "БИК не из девяти цифр");
-        put(r.K_SC_B, valueOf(v, "ПолучательКорсчет"));
+        party("Плательщик", r.N_SC_A, r.N_PLA, r.INN_PLA, r.BANK_PLA, r.MFO_A, r.K_SC_A);
+        party("Получатель", r.N_SC_B, r.N_POL, r.INN_POL, r.N_BANK, r.MFO_B, r.K_SC_B);
         put(r.STRI, valueOf(v, "ВидПлатежа"));
         if (const auto s = readDigits(valueOf(v, "Очередность"), 255))
             r.SORT = static_cast<BYTE>(*s);
