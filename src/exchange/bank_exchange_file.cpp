@@ -59,10 +59,10 @@ bool AtomicFile::open() {
     }
     fd_ = fd;
     temp_ = pattern;
-    // The file the bank client reads should look like any other file the user saves.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    // mkstemp makes the file private; the replacement keeps the permissions of the file it
+    // replaces, and a new file gets those of an ordinary document.
+    struct stat st{};
+    ::fchmod(fd_, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     buffer_.reserve(kBufferSize);
     return true;
 }
