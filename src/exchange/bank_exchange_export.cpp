@@ -1,7 +1,6 @@
 #include "exchange/bank_exchange_export.h"
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <map>
 #include <set>
@@ -15,10 +14,16 @@
 namespace pordex::exchange {
 namespace {
 
+// A text without the leading blanks of a right-aligned number or account.
+template <std::size_t N>
+std::string leftTrimmed(const Str<N>& field) {
+    std::string t = field.utf8();
+    t.erase(0, t.find_first_not_of(' '));
+    return t;
+}
+
 std::string accountOf(const RewRecord& r) {
-    std::string a = r.N_SC_A.utf8();
-    a.erase(0, a.find_first_not_of(' '));
-    return a;
+    return leftTrimmed(r.N_SC_A);
 }
 
 // The checks leave some failures without a message (a required field left empty, a VAT rate
@@ -38,12 +43,6 @@ std::string failureMessage(const CheckResult& r, const RewRecord& checked) {
         return "Не заполнено: " + std::string(label);
     }
     return "Не прошло проверку (" + r.focus + ")";
-}
-
-std::string numberOf(const RewRecord& r) {
-    std::string n = r.N_DOK.utf8();
-    n.erase(0, n.find_first_not_of(' '));
-    return n;
 }
 
 // The reference files do not change during one export, and a journal names the same few banks
@@ -152,7 +151,8 @@ JournalOrders::JournalOrders(Dictionary& dct, LONG from, LONG to, const std::str
     });
     rew.set(FILE_ORDER);
     while (rew.next()) {
-        const std::pair<LONG, files::RowId> row{rew.record().D_DOK, rew.current()};
+        const LONG date = rew.record().D_DOK;  // a packed field: copied, never referenced
+        const std::pair<LONG, files::RowId> row{date, rew.current()};
         rows_.push_back(row);
         const auto [it, added] = firstOf.emplace(accountOf(rew.record()), row);
         if (!added && row < it->second) it->second = row;
@@ -234,7 +234,8 @@ ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const Exp
                 failure = "Сумма платежа должна быть больше нуля";
         }
         if (!failure.empty()) {
-            result.failures.push_back({numberOf(order), order.D_DOK, order.SUMMA, failure});
+            result.failures.push_back(
+                {leftTrimmed(order.N_DOK), order.D_DOK, order.SUMMA, failure});
             continue;
         }
         if (!file->write(documentText(copy))) return failWith(file->error());

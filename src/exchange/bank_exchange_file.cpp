@@ -61,7 +61,7 @@ bool AtomicFile::open() {
     temp_ = pattern;
     // mkstemp makes the file private; the replacement keeps the permissions of the file it
     // replaces, and a new file gets those of an ordinary document.
-    struct stat st{};
+    struct stat st {};
     ::fchmod(fd_, ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     buffer_.reserve(kBufferSize);
     return true;

@@ -163,12 +163,11 @@ struct DocumentReader {
     void put(Str<N>& field, std::string_view utf8) {
         field.assign(utf8);
     }
-    void date(LONG& field, std::string_view key) {
+    // Numbers come back by value: the record's fields are packed, so no reference binds to one.
+    LONG date(std::string_view key) {
         const auto d = readDate(valueOf(v, key));
-        if (d)
-            field = *d;
-        else
-            fail(key, "неверная дата");
+        if (!d) fail(key, "неверная дата");
+        return d.value_or(0);
     }
     void fail(std::string_view key, std::string_view what) {
         if (!error.empty()) return;
@@ -177,23 +176,22 @@ struct DocumentReader {
     }
 
     // The keys of one side, "Плательщик..." or "Получатель...".
-    void party(const std::string& who, Str<20>& account, Str<160>& name, Str<12>& inn,
-               Str<80>& bank, LONG& bik, Str<20>& corr) {
+    LONG party(const std::string& who, Str<20>& account, Str<160>& name, Str<12>& inn,
+               Str<80>& bank, Str<20>& corr) {
         put(account, firstOf(v, who + "Счет", who + "РасчСчет"));
         put(name, withoutInn(firstOf(v, who + "1", who)));
         put(inn, valueOf(v, who + "ИНН"));
         put(bank, valueOf(v, who + "Банк1"));
-        if (const auto b = readDigits(valueOf(v, who + "БИК"), 999999999))
-            bik = *b;
-        else
-            fail(who + "БИК", "БИК не из девяти цифр");
         put(corr, valueOf(v, who + "Корсчет"));
+        const auto bik = readDigits(valueOf(v, who + "БИК"), 999999999);
+        if (!bik) fail(who + "БИК", "БИК не из девяти цифр");
+        return bik.value_or(0);
     }
 
     RewRecord read() {
         RewRecord r{};
         put(r.N_DOK, valueOf(v, "Номер"));
-        date(r.D_DOK, "Дата");
+        r.D_DOK = date("Дата");
         if (const std::string_view s = valueOf(v, "Сумма"); !s.empty()) {
             static const Picture money = *Picture::parse("n_18.2");
             if (const auto a = parseValue(money, s))
@@ -201,8 +199,8 @@ struct DocumentReader {
             else
                 fail("Сумма", "неверная сумма");
         }
-        party("Плательщик", r.N_SC_A, r.N_PLA, r.INN_PLA, r.BANK_PLA, r.MFO_A, r.K_SC_A);
-        party("Получатель", r.N_SC_B, r.N_POL, r.INN_POL, r.N_BANK, r.MFO_B, r.K_SC_B);
+        r.MFO_A = party("Плательщик", r.N_SC_A, r.N_PLA, r.INN_PLA, r.BANK_PLA, r.K_SC_A);
+        r.MFO_B = party("Получатель", r.N_SC_B, r.N_POL, r.INN_POL, r.N_BANK, r.K_SC_B);
         put(r.STRI, valueOf(v, "ВидПлатежа"));
         if (const auto s = readDigits(valueOf(v, "Очередность"), 255))
             r.SORT = static_cast<BYTE>(*s);
@@ -218,7 +216,7 @@ struct DocumentReader {
         put(r.P108, valueOf(v, "ПоказательНомера"));
         undotted(valueOf(v, "ПоказательДаты"), r.P109_1, r.P109_2, r.P109_3);
         put(r.P110, valueOf(v, "ПоказательТипа"));
-        date(r.D_PLA, "СрокПлатежа");
+        r.D_PLA = date("СрокПлатежа");
 
         // Some clients split the purpose over НазначениеПлатежа1..6 instead.
         std::string purpose(valueOf(v, "НазначениеПлатежа"));

@@ -65,7 +65,7 @@ inline RewRecord goodOrder(int number, LONG date) {
 // PO_TE) does not travel.
 inline void expectSameOrder(const RewRecord& a, const RewRecord& b) {
 #define PORDEX_SAME(f) EXPECT_EQ(a.f.utf8(), b.f.utf8()) << #f
-#define PORDEX_SAME_N(f) EXPECT_EQ(a.f, b.f) << #f
+#define PORDEX_SAME_N(f) EXPECT_EQ(+a.f, +b.f) << #f  // packed: compared as copies
     PORDEX_SAME_N(MFO_B);
     PORDEX_SAME(N_DOK);
     PORDEX_SAME(K_SC_B);
