@@ -18,6 +18,9 @@ const std::vector<ControlDecl>& declaredControls() {
     static const std::vector<ControlDecl> c = {
         {.kind = ControlKind::Menu, .name = "?Menu1", .text = "&Подготовка документов"},
         {.kind = ControlKind::Item, .name = "?Item2", .text = "Подготовка платежных поручений"},
+        {.kind = ControlKind::Item,
+         .name = "?ItemBankExport",
+         .text = "Выгрузить платежные поручения в банк…"},
         {.kind = ControlKind::Menu, .name = "?Menu3", .text = "Настройка"},
         {.kind = ControlKind::Item, .name = "?Item4", .text = "Реквизиты плательщиков"},
         {.kind = ControlKind::Item, .name = "?Item5", .text = "Реквизиты получателей"},
@@ -66,6 +69,7 @@ void MainMenu::opened() {
     // Items whose window is not part of the program yet lead nowhere.
     const ProgramWindows& w = programWindows();
     menuItem(kJournal)->setEnabled(static_cast<bool>(w.journal));
+    menuItem(kBankExport)->setEnabled(static_cast<bool>(w.bankExport));
     menuItem(kPayers)->setEnabled(static_cast<bool>(w.payers));
     menuItem(kRecipients)->setEnabled(static_cast<bool>(w.recipients));
 }
@@ -90,6 +94,10 @@ void MainMenu::takeAccepted(int control) {
         case kJournal:
             if (w.journal) w.journal();
             reset();
+            break;
+        case kBankExport:
+            // The menu waits, window-modal, until the export window is closed.
+            if (w.bankExport) runNested(w.bankExport(*this), 0, [this](BYTE) { reset(); });
             break;
         case kPayers:
         case kRecipients: {

@@ -8,11 +8,13 @@
 namespace pordex::app {
 
 // The main menu `sis`: today's date under "Текущая дата:", the journal of payment orders on a
-// thread of its own, the payers and recipients lists nested on this window's thread.
+// thread of its own, the payers and recipients lists and the export to the bank nested on this
+// window's thread.
 class MainMenu : public ui::WindowProcedure {
     Q_OBJECT
   public:
-    static constexpr int kJournal = 2, kPayers = 4, kRecipients = 5, kExit = 7, kDate = 9;
+    static constexpr int kJournal = 2, kBankExport = 3, kPayers = 5, kRecipients = 6, kExit = 8,
+                         kDate = 10;
 
     MainMenu(WindowThread& thread, ui::WindowProcedure* caller);
 

@@ -5,6 +5,7 @@
 #include "app/program_entry.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/window_starts.h"
+#include "exchange/ui/bank_export_window.h"
 #include "orders/ui/rew_tab.h"
 #include "platform/report/window_support.h"
 #include "platform/ui/message_boxes.h"
@@ -20,6 +21,9 @@ int runProgram(const std::filesystem::path& settingsFile) {
 
     // The main menu's "Подготовка платежных поручений": a journal on a thread of its own.
     programWindows().journal = [] { REW_TAB(); };
+    programWindows().bankExport = [](ui::WindowProcedure& caller) {
+        return new exchange::BankExport(caller.thread(), &caller);
+    };
 
     ProgramEntry entry;
     entry.begin(settingsFile);

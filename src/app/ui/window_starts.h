@@ -29,6 +29,7 @@ struct ProgramWindows {
     // Run nested on the main menu's thread, window-modal on it.
     std::function<ui::WindowProcedure*(ui::WindowProcedure& caller)> payers;
     std::function<ui::WindowProcedure*(ui::WindowProcedure& caller)> recipients;
+    std::function<ui::WindowProcedure*(ui::WindowProcedure& caller)> bankExport;
 };
 
 ProgramWindows& programWindows();

@@ -1,0 +1,260 @@
+#include "exchange/bank_exchange_export.h"
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <set>
+
+#include "data/globals.h"
+#include "exchange/bank_exchange_format.h"
+#include "orders/check_order.h"
+#include "orders/dictionary_references.h"
+#include "platform/runtime/date.h"
+
+namespace pordex::exchange {
+namespace {
+
+// A text without the leading blanks of a right-aligned number or account.
+template <std::size_t N>
+std::string leftTrimmed(const Str<N>& field) {
+    std::string t = field.utf8();
+    t.erase(0, t.find_first_not_of(' '));
+    return t;
+}
+
+std::string accountOf(const RewRecord& r) {
+    return leftTrimmed(r.N_SC_A);
+}
+
+// The checks leave some failures without a message (a required field left empty, a VAT rate
+// that is no number): name the field, so the list says what to correct.
+std::string failureMessage(const CheckResult& r, const RewRecord& checked) {
+    if (!r.message.empty()) return r.message;
+    static const std::pair<std::string_view, std::string_view> fields[] = {
+        {"?REW:MFO_B", "БИК банка получателя"}, {"?REW:N_SC_B", "счет получателя"},
+        {"?REW:INN_POL", "ИНН получателя"},     {"?REW:N_POL", "получатель"},
+        {"?REW:SORT", "приоритет платежа"},     {"?REW:NDS", "ставка НДС"},
+        {"?REW:SUMMA", "сумма платежа"},        {"?REW:NAME", "назначение платежа"},
+    };
+    for (const auto& [control, label] : fields) {
+        if (r.focus != control) continue;
+        if (control == "?REW:NDS" && !checked.NDS.blank())
+            return "Ставка НДС не число: " + checked.NDS.utf8();
+        return "Не заполнено: " + std::string(label);
+    }
+    return "Не прошло проверку (" + r.focus + ")";
+}
+
+// The reference files do not change during one export, and a journal names the same few banks
+// over and over: each key is fetched once.
+class CachedReferences : public OrderReferences {
+  public:
+    explicit CachedReferences(OrderReferences& files) : files_(files) {}
+
+    bool fetchMco(LONG mfo, McoRecord& out) override {
+        return cached(mco_, mfo, out, [&](McoRecord& r) { return files_.fetchMco(mfo, r); });
+    }
+    bool fetchBik(LONG mfo9, BikRecord& out) override {
+        return cached(bik_, mfo9, out, [&](BikRecord& r) { return files_.fetchBik(mfo9, r); });
+    }
+    bool fetchKsz(const Str<25>& ks, KszRecord& out) override {
+        return cached(ksz_, std::string(ks.raw()), out,
+                      [&](KszRecord& r) { return files_.fetchKsz(ks, r); });
+    }
+    bool fetchBl2(LONG bs2, Bl2Record& out) override {
+        return cached(bl2_, bs2, out, [&](Bl2Record& r) { return files_.fetchBl2(bs2, r); });
+    }
+
+  private:
+    template <class R>
+    using Cache = std::pair<bool, R>;
+
+    template <class Map, class K, class R, class Fetch>
+    static bool cached(Map& map, const K& key, R& out, Fetch fetch) {
+        auto it = map.find(key);
+        if (it == map.end()) {
+            Cache<R> entry{false, out};
+            entry.first = fetch(entry.second);
+            it = map.emplace(key, entry).first;
+        }
+        if (it->second.first) out = it->second.second;
+        return it->second.first;
+    }
+
+    OrderReferences& files_;
+    std::map<LONG, Cache<McoRecord>> mco_;
+    std::map<LONG, Cache<BikRecord>> bik_;
+    std::map<std::string, Cache<KszRecord>> ksz_;
+    std::map<LONG, Cache<Bl2Record>> bl2_;
+};
+
+void stampNow(LONG& date, int& seconds) {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    date = DATE(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    seconds = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+}
+
+std::string rangeText(const ExportRequest& request) {
+    return "с " + exchangeDate(request.from) + " по " + exchangeDate(request.to) +
+           (request.account.empty() ? "" : " со счета " + request.account);
+}
+
+}  // namespace
+
+std::string requestError(const ExportRequest& request) {
+    if (request.from == 0 || request.to == 0 || request.from > request.to)
+        return "Неверный период: " + rangeText(request);
+    return {};
+}
+
+std::string ExportResult::summary() const {
+    if (status != Status::Written && !error.empty()) return error;
+    return "Выгружено: " + std::to_string(written) +
+           ", не прошли проверку: " + std::to_string(failures.size());
+}
+
+std::vector<std::string> ExportResult::failureLines() const {
+    std::vector<std::string> lines;
+    for (const ExportFailure& f : failures)
+        lines.push_back("N " + f.number + " от " + exchangeDate(f.date) + ": " + f.message);
+    return lines;
+}
+
+int ExportResult::exitStatus() const {
+    if (status == Status::Error) return 2;
+    if (!failures.empty()) return 1;
+    return status == Status::Written ? 0 : 2;
+}
+
+OrderList::OrderList(std::vector<RewRecord> orders) : orders_(std::move(orders)) {
+    for (const RewRecord& r : orders_) {
+        const std::string a = accountOf(r);
+        if (std::find(accounts_.begin(), accounts_.end(), a) == accounts_.end())
+            accounts_.push_back(a);
+    }
+}
+
+bool OrderList::read(std::size_t i, RewRecord& out) {
+    out = orders_[i];
+    return true;
+}
+
+JournalOrders::JournalOrders(Dictionary& dct, LONG from, LONG to, const std::string& account)
+    : dct_(dct) {
+    auto& rew = dct.Access.REW;
+    dct.Relate.REW.open();
+    std::map<std::string, std::pair<LONG, files::RowId>> firstOf;  // account -> its first order
+    rew.setFilter([from, to, &account](const RewRecord& r) {
+        return r.D_DOK >= from && r.D_DOK <= to && (account.empty() || accountOf(r) == account);
+    });
+    rew.set(FILE_ORDER);
+    while (rew.next()) {
+        const LONG date = rew.record().D_DOK;  // a packed field: copied, never referenced
+        const std::pair<LONG, files::RowId> row{date, rew.current()};
+        rows_.push_back(row);
+        const auto [it, added] = firstOf.emplace(accountOf(rew.record()), row);
+        if (!added && row < it->second) it->second = row;
+    }
+    rew.setFilter({});
+    // File order is the order of entry, so date and place sort by date, then by entry.
+    std::sort(rows_.begin(), rows_.end());
+    std::vector<std::pair<std::pair<LONG, files::RowId>, std::string>> firsts;
+    for (const auto& [a, row] : firstOf) firsts.emplace_back(row, a);
+    std::sort(firsts.begin(), firsts.end());
+    for (auto& f : firsts) accounts_.push_back(std::move(f.second));
+}
+
+JournalOrders::~JournalOrders() {
+    dct_.Relate.REW.close();
+}
+
+bool JournalOrders::read(std::size_t i, RewRecord& out) {
+    if (!dct_.Access.REW.reget(rows_[i].second)) return false;
+    out = dct_.Access.REW.record();
+    return true;
+}
+
+std::vector<std::string> journalAccounts(Dictionary& dct) {
+    std::set<std::string> accounts;
+    auto& rew = dct.Access.REW;
+    dct.Relate.REW.open();
+    rew.set(FILE_ORDER);
+    while (rew.next())
+        if (!rew.record().N_SC_A.blank()) accounts.insert(accountOf(rew.record()));
+    dct.Relate.REW.close();
+    return {accounts.begin(), accounts.end()};
+}
+
+ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const ExportRequest& request,
+                          const FileOpener& opener) {
+    ExportResult result;
+    const std::string range = rangeText(request);
+    if (std::string e = requestError(request); !e.empty()) {
+        result.status = ExportResult::Status::Error;
+        result.error = std::move(e);
+        return result;
+    }
+    if (orders.size() == 0) {
+        result.error = "Нет платежных поручений " + range;
+        return result;
+    }
+
+    ExchangeHeader header{request.from, request.to, request.createdDate, request.createdSeconds,
+                          orders.accounts()};
+    if (header.createdDate == 0) stampNow(header.createdDate, header.createdSeconds);
+    std::unique_ptr<AtomicFile> file =
+        opener ? opener(request.file) : std::make_unique<AtomicFile>(request.file);
+    auto failWith = [&](std::string error) {
+        file->abandon();
+        result.status = ExportResult::Status::Error;
+        result.written = 0;
+        result.error = std::move(error);
+        return result;
+    };
+    if (!file->open() || !file->write(headerText(header))) return failWith(file->error());
+
+    CachedReferences refs(files);
+    RewRecord order;
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        if (!orders.read(i, order)) return failWith("Журнал платежных поручений не читается");
+        // The checks run on a copy with flags of their own: control switched off or a VO code
+        // waiting in the form must neither skip them nor change what is sent.
+        RewRecord copy = order;
+        Globals flags;
+        std::string failure;
+        if (order.N_DOK.raw().find("??") != std::string_view::npos) {
+            failure = "Копия не перенумерована (номер с \"?\?\")";
+        } else {
+            const CheckResult r = CheckOrder(copy, refs, CheckMode::Save, flags);
+            if (!r.passed)
+                failure = failureMessage(r, copy);
+            else if (!(copy.SUMMA > 0))
+                failure = "Сумма платежа должна быть больше нуля";
+        }
+        if (!failure.empty()) {
+            result.failures.push_back(
+                {leftTrimmed(order.N_DOK), order.D_DOK, order.SUMMA, failure});
+            continue;
+        }
+        if (!file->write(documentText(copy))) return failWith(file->error());
+        ++result.written;
+    }
+    if (result.written == 0) {
+        file->abandon();
+        result.error = "Ни одно платежное поручение " + range + " не прошло проверку";
+        return result;
+    }
+    if (!file->write(endText()) || !file->commit()) return failWith(file->error());
+    result.status = ExportResult::Status::Written;
+    return result;
+}
+
+ExportResult exportJournal(Dictionary& dct, const ExportRequest& request) {
+    DictionaryReferences refs(dct);
+    JournalOrders orders(dct, request.from, request.to, request.account);
+    return exportOrders(orders, refs, request);
+}
+
+}  // namespace pordex::exchange

@@ -1,0 +1,232 @@
+#include "exchange/ui/bank_export_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <filesystem>
+
+#include "data/dictionary.h"
+#include "exchange/bank_exchange_export.h"
+#include "platform/runtime/date.h"
+
+namespace pordex::exchange {
+namespace {
+
+using ui::ControlDecl;
+using ui::ControlKind;
+
+std::function<LONG()>& clock() {
+    static std::function<LONG()> c;
+    return c;
+}
+
+BankExport::DatePicker& datePicker() {
+    static BankExport::DatePicker p;
+    return p;
+}
+
+QString qs(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+}  // namespace
+
+// The spin box of accounts lists the journal's accounts, so the controls are built per window
+// and live as long as it.
+struct BankExport::Declaration {
+    std::string accounts;  // "Все|40702...|40702..."
+    std::vector<ControlDecl> controls;
+
+    explicit Declaration(Dictionary& dct) {
+        accounts = std::string(kAllAccounts);
+        for (const std::string& a : journalAccounts(dct)) accounts += "|" + a;
+        controls = {
+            ui::prompt("Период с:", 6, 9),
+            {.kind = ControlKind::Entry,
+             .name = "?FROM",
+             .x = 44,
+             .y = 8,
+             .w = 48,
+             .h = 10,
+             .use = "FROM",
+             .picture = "d6"},
+            ui::prompt("по:", 100, 9),
+            {.kind = ControlKind::Entry,
+             .name = "?TO",
+             .x = 114,
+             .y = 8,
+             .w = 48,
+             .h = 10,
+             .use = "TO",
+             .picture = "d6"},
+            ui::prompt("Счет плательщика:", 6, 24),
+            {.kind = ControlKind::Spin,
+             .name = "?ACCOUNT",
+             .x = 74,
+             .y = 23,
+             .w = 100,
+             .h = 10,
+             .use = "ACCOUNT",
+             .picture = "s20",
+             .values = accounts},
+            ui::prompt("Файл:", 6, 39),
+            {.kind = ControlKind::Entry,
+             .name = "?FILE",
+             .x = 30,
+             .y = 38,
+             .w = 190,
+             .h = 10,
+             .use = "FILE",
+             .picture = "s255"},
+            ui::button("?BROWSE", "...", 224, 38, 18, 10),
+            ui::button("?EXPORT", "Выгрузить", 60, 54, 60, 14),
+            {.kind = ControlKind::String,
+             .name = "?RESULT",
+             .x = 6,
+             .y = 74,
+             .w = 236,
+             .h = 10,
+             .use = "RESULT",
+             .picture = "s100",
+             .color = ui::Color::Navy},
+            ui::button("?CLOSE", "Закрыть", 130, 54, 60, 14),
+        };
+    }
+
+    ui::WindowDecl window() const {
+        return {.procedure = "bank_export",
+                .title = "Выгрузка платежных поручений в банк",
+                .w = 248,
+                .h = 140,
+                .icon = ":/icons/tiv5.png",
+                .controls = controls};
+    }
+};
+
+void BankExport::setDatePicker(DatePicker picker) {
+    datePicker() = std::move(picker);
+}
+
+void BankExport::setClock(std::function<LONG()> c) {
+    clock() = std::move(c);
+}
+
+BankExport::BankExport(WindowThread& thread, ui::WindowProcedure* caller)
+    : BankExport(thread, caller, std::make_shared<Declaration>(thread.dct)) {}
+
+BankExport::BankExport(WindowThread& thread, ui::WindowProcedure* caller,
+                       std::shared_ptr<Declaration> declaration)
+    : WindowProcedure(thread, caller, declaration->window()), declaration_(std::move(declaration)) {
+    bindVariable("FROM", ui::FieldRef::of(from_));
+    bindVariable("TO", ui::FieldRef::of(to_));
+    bindVariable("ACCOUNT", ui::FieldRef::of(account_));
+    bindVariable("FILE", ui::FieldRef::of(file_));
+    bindVariable("RESULT", ui::FieldRef::of(result_));
+    from_ = to_ = clock() ? clock()() : today();
+    account_ = kAllAccounts;
+    file_ = (std::filesystem::current_path() / kDefaultFile).string();
+}
+
+BankExport::~BankExport() = default;
+
+void BankExport::opened() {
+    setCancelControl("?CLOSE");
+    failures_ = new QPlainTextEdit(clientArea());
+    failures_->setObjectName("?FAILURES");
+    failures_->setReadOnly(true);
+    failures_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    failures_->setGeometry(units().rect(6, 86, 236, 50));
+    failures_->setPlaceholderText("Поручения, не прошедшие проверку");
+}
+
+void BankExport::takeFieldEvent(int control, ui::FieldEvent event) {
+    WindowProcedure::takeFieldEvent(control, event);
+    if (event != ui::FieldEvent::DoubleClick || !datePicker()) return;
+    if (control != kFrom && control != kTo) return;
+    updateVariables();
+    datePicker()(*this, control == kFrom ? from_ : to_, [this] { display(); });
+}
+
+void BankExport::takeAccepted(int control) {
+    WindowProcedure::takeAccepted(control);
+    if (control == kBrowse) chooseFile();
+    if (control == kExport) exportAfterQuestion();
+}
+
+void BankExport::chooseFile() {
+    updateVariables();
+    const std::filesystem::path current(file_.utf8());
+    auto* dialog = new QFileDialog(this, "Файл для банка", qs(current.parent_path().string()),
+                                   "Текстовые файлы (*.txt);;Все файлы (*)");
+    dialog->setObjectName("?FILE_DIALOG");
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // The question before replacing a file is asked on "Выгрузить", where the file is written.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectFile(qs(current.filename().string()));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        file_ = path.toStdString();
+        display();
+    });
+    dialog->open();
+}
+
+ExportRequest BankExport::request() const {
+    ExportRequest r;
+    r.from = from_;
+    r.to = to_;
+    if (account_.utf8() != kAllAccounts) r.account = account_.utf8();
+    r.file = file_.utf8();
+    return r;
+}
+
+void BankExport::exportAfterQuestion() {
+    if (!acceptAll()) return;
+    // Said before the question, so nobody is asked about a file that would not be written.
+    if (const std::string e = requestError(request()); !e.empty()) {
+        showResult(e, {});
+        control(kFrom)->setFocus();
+        return;
+    }
+    if (file_.blank()) {
+        showResult("Укажите файл", {});
+        control(kFile)->setFocus();
+        return;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(file_.utf8()), ec)) {
+        runExport();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, "Выгрузка в банк",
+                                "Файл " + qs(file_.utf8()) + " уже есть. Заменить его?",
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setObjectName("?REPLACE");
+    box->setDefaultButton(QMessageBox::No);
+    box->button(QMessageBox::Yes)->setText("Заменить");
+    box->button(QMessageBox::No)->setText("Отмена");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this](int answer) {
+        if (answer == QMessageBox::Yes) runExport();
+    });
+    box->open();
+}
+
+void BankExport::runExport() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ExportResult result = exportJournal(dct(), request());
+    QApplication::restoreOverrideCursor();
+    showResult(result.summary(), result.failureLines());
+}
+
+void BankExport::showResult(const std::string& line, const std::vector<std::string>& failures) {
+    result_ = line;
+    std::string text;
+    for (const std::string& f : failures) text += f + "\n";
+    if (failures_) failures_->setPlainText(qs(text));
+    display();
+}
+
+}  // namespace pordex::exchange

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/bank_exchange_export.h"
+#include "platform/runtime/str.h"
+#include "platform/runtime/types.h"
+#include "platform/ui/window_procedure.h"
+
+class QPlainTextEdit;
+
+namespace pordex::exchange {
+
+// "Выгрузить платежные поручения в банк…": the range of dates (today by default), the payer's
+// account (all, or one of the journal's), the file (1c_to_kl.txt in the working folder by
+// default), "Выгрузить" and the result line, with the orders that failed their checks below it.
+// Runs nested on the main menu's thread.
+class BankExport : public ui::WindowProcedure {
+    Q_OBJECT
+  public:
+    static constexpr int kFrom = 2, kTo = 4, kAccount = 6, kFile = 8, kBrowse = 9, kExport = 10,
+                         kResult = 11, kClose = 12;
+    static constexpr std::string_view kAllAccounts = "Все";
+    static constexpr std::string_view kDefaultFile = "1c_to_kl.txt";
+
+    BankExport(WindowThread& thread, ui::WindowProcedure* caller);
+    ~BankExport() override;
+
+    // A date picker for double clicks on the two dates: it shows `date`, may change it, and
+    // calls `done` when it has closed. Unset, a double click does nothing.
+    using DatePicker =
+        std::function<void(ui::WindowProcedure& caller, LONG& date, std::function<void()> done)>;
+    static void setDatePicker(DatePicker picker);
+
+    // The day the window starts from (tests replace the clock); empty restores it.
+    static void setClock(std::function<LONG()> clock);
+
+    LONG from() const { return from_; }
+    LONG to() const { return to_; }
+    QPlainTextEdit* failureList() const { return failures_; }
+
+  protected:
+    void opened() override;
+    void takeAccepted(int control) override;
+    void takeFieldEvent(int control, ui::FieldEvent event) override;
+
+  private:
+    struct Declaration;
+    BankExport(WindowThread& thread, ui::WindowProcedure* caller,
+               std::shared_ptr<Declaration> declaration);
+
+    ExportRequest request() const;
+    void chooseFile();
+    void exportAfterQuestion();
+    void runExport();
+    void showResult(const std::string& line, const std::vector<std::string>& failures);
+
+    std::shared_ptr<Declaration> declaration_;  // the controls, with the journal's accounts
+    LONG from_ = 0;
+    LONG to_ = 0;
+    Str<20> account_;
+    Str<255> file_;
+    Str<100> result_;
+    QPlainTextEdit* failures_ = nullptr;
+};
+
+}  // namespace pordex::exchange

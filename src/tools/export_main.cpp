@@ -1,0 +1,143 @@
+// pordex-export: sends the journal's payment orders to the bank as a 1CClientBankExchange file,
+// and reads such a file back.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/dictionary.h"
+#include "data/file_layouts.h"
+#include "exchange/bank_exchange_export.h"
+#include "exchange/bank_exchange_format.h"
+#include "platform/files/record_file.h"
+#include "platform/runtime/picture.h"
+
+namespace {
+
+namespace ex = pordex::exchange;
+
+const char* const kUsage =
+    "Usage:\n"
+    "  pordex-export --from DD.MM.YYYY --to DD.MM.YYYY [--account N] [--dir HOME] FILE\n"
+    "  pordex-export --read FILE [--load] [--dir HOME]\n"
+    "\n"
+    "Writes the payment orders of the journal HOME/DATA/Rew.dat (HOME: default the current\n"
+    "folder) dated from..to, from the payer's account N or from every account, into FILE in\n"
+    "the bank clients' exchange format 1CClientBankExchange 1.03. Each order is checked first\n"
+    "(the journal is not changed); orders that fail are left out and listed.\n"
+    "Exit status: 0 every order of the range written, 1 some failed their checks, 2 an error.\n"
+    "\n"
+    "--read prints the orders of an exchange file; with --load it adds them to the journal.\n";
+
+std::optional<pordex::LONG> date(const std::string& text) {
+    static const pordex::Picture d6 = *pordex::Picture::parse("d6");
+    const auto v = pordex::parseValue(d6, text);
+    if (!v || *v == 0) return std::nullopt;
+    return static_cast<pordex::LONG>(*v);
+}
+
+void printOrder(const pordex::RewRecord& r) {
+    for (const auto& [key, value] : ex::orderFields(r))
+        std::printf("%s=%s\n", std::string(key).c_str(), value.c_str());
+    std::printf("\n");
+}
+
+bool enterFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return true;
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "pordex-export: папка %s: %s\n", folder.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+int readBack(const std::filesystem::path& file, bool load, const std::filesystem::path& folder) {
+    const ex::ReadResult r = ex::readExchangeFile(file);
+    if (!r.ok) {
+        std::fprintf(stderr, "pordex-export: %s: %s\n", file.c_str(), r.message.c_str());
+        return 2;
+    }
+    if (!load) {
+        for (const auto& order : r.orders) printOrder(order);
+        std::printf("Документов: %zu\n", r.orders.size());
+        return 0;
+    }
+    if (!enterFolder(folder)) return 2;
+    pordex::files::RecordFile rew(pordex::rewFile());
+    if (!rew.open() || (!r.orders.empty() && !rew.insertAll(r.orders.data(), r.orders.size()))) {
+        std::fprintf(stderr, "pordex-export: журнал %s не записан\n",
+                     std::string(pordex::rewFile().path).c_str());
+        return 2;
+    }
+    std::printf("В журнал добавлено: %zu\n", r.orders.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A fatal file error has been shown on stderr; it ends the tool as an error.
+    pordex::files::globalErrors().setEndProgram([] { std::exit(2); });
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    ex::ExportRequest request;
+    std::filesystem::path folder, file, readFile;
+    bool load = false;
+    std::string fromText, toText;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--from" && hasValue) {
+            fromText = args[++i];
+        } else if (a == "--to" && hasValue) {
+            toText = args[++i];
+        } else if (a == "--account" && hasValue) {
+            request.account = args[++i];
+        } else if (a == "--dir" && hasValue) {
+            folder = args[++i];
+        } else if (a == "--read" && hasValue) {
+            readFile = args[++i];
+        } else if (a == "--load") {
+            load = true;
+        } else if (a.rfind("--", 0) == 0 || !file.empty()) {
+            std::fprintf(stderr, "pordex-export: лишний аргумент %s\n\n%s", a.c_str(), kUsage);
+            return 2;
+        } else {
+            file = a;
+        }
+    }
+    // Files named on the command line are taken from where the tool was started.
+    const std::filesystem::path started = std::filesystem::current_path();
+    if (!readFile.empty()) return readBack(started / readFile, load, folder);
+
+    if (file.empty() || fromText.empty() || toText.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const auto from = date(fromText), to = date(toText);
+    if (!from || !to) {
+        std::fprintf(stderr, "pordex-export: неверная дата %s\n",
+                     (!from ? fromText : toText).c_str());
+        return 2;
+    }
+    request.from = *from;
+    request.to = *to;
+    request.file = started / file;
+    if (!enterFolder(folder)) return 2;
+
+    pordex::Dictionary dct;
+    const ex::ExportResult result = ex::exportJournal(dct, request);
+    for (const std::string& line : result.failureLines()) std::printf("%s\n", line.c_str());
+    if (result.status == ex::ExportResult::Status::Written)
+        std::printf("%s\n", result.summary().c_str());
+    else
+        std::fprintf(stderr, "pordex-export: %s\n", result.summary().c_str());
+    return result.exitStatus();
+}

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "exchange/bank_exchange_format.h"
+#include "exchange/bank_exchange_orders.h"
+#include "platform/runtime/codec.h"
+#include "platform/runtime/date.h"
+
+namespace pordex::exchange {
+namespace {
+
+using test::goodOrder;
+
+// The document's lines as key -> value, read back from the Windows-1251 bytes.
+std::map<std::string, std::string> keysOf(const std::string& cp1251) {
+    std::map<std::string, std::string> out;
+    const std::string utf8 = cp1251ToUtf8(cp1251);
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t end = utf8.find("\r\n", pos);
+        const std::string line = utf8.substr(pos, end - pos);
+        pos = end + 2;
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
+}
+
+TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
+    RewRecord r = goodOrder(17, DATE(7, 1, 2005));
+    r.N_DOK = "  17";
+    r.MFO_B = 4525225;  // a BIK with a leading zero
+    r.SUMMA = 1234.5;
+    r.D_PLA = DATE(7, 5, 2005);
+    r.NAME = "{VO10100} Оплата\r\nпо договору в т.ч. НДС 18%=188.31";
+    r.P101 = "01";
+    r.P102 = "770101001";
+    r.P103 = "770901001";
+    r.P104 = "18210102010011000110";
+    r.P105 = "45382000";
+    r.P106 = "ТП";
+    r.P107_1 = "МС";
+    r.P107_2 = "03";
+    r.P107_3 = "2005";
+    r.P108 = "0";
+    r.P109_1 = "0";
+    r.P110 = "НС";
+
+    const std::string bytes = documentText(r);
+    EXPECT_EQ(bytes.substr(0, 16), utf8ToCp1251("СекцияДокумент=П"));
+    EXPECT_EQ(bytes.find('\n'), bytes.find('\r') + 1) << "CRLF line ends";
+    EXPECT_EQ(bytes.substr(bytes.size() - 16), utf8ToCp1251("КонецДокумента") + "\r\n");
+
+    const std::map<std::string, std::string> expected = {
+        {"СекцияДокумент", "Платежное поручение"},
+        {"Номер", "17"},
+        {"Дата", "01.07.2005"},
+        {"Сумма", "1234.50"},
+        {"ПлательщикСчет", test::kPayerAccount},
+        {"Плательщик", "ООО \"Ромашка\""},
+        {"ПлательщикИНН", "7701234567"},
+        {"Плательщик1", "ООО \"Ромашка\""},
+        {"ПлательщикРасчСчет", test::kPayerAccount},
+        {"ПлательщикБанк1", "ПАО \"БАНК ПЛАТЕЛЬЩИКА\" г.Москва"},
+        {"ПлательщикБИК", "041234567"},
+        {"ПлательщикКорсчет", "30101810400000000567"},
+        {"ПолучательСчет", test::kRecipientAccount},
+        {"Получатель", "АО Получатель"},
+        {"ПолучательИНН", "7709876543"},
+        {"Получатель1", "АО Получатель"},
+        {"ПолучательРасчСчет", test::kRecipientAccount},
+        {"ПолучательБанк1", "ПАО СБЕРБАНК г.Москва"},
+        {"ПолучательБИК", "004525225"},
+        {"ПолучательКорсчет", "30101810400000000225"},
+        {"ВидПлатежа", "ЭЛЕКТРОННО"},
+        {"ВидОплаты", "01"},
+        {"Очередность", "5"},
+        {"СрокПлатежа", "05.07.2005"},
+        {"НазначениеПлатежа", "{VO10100} Оплата  по договору в т.ч. НДС 18%=188.31"},
+        {"СтатусСоставителя", "01"},
+        {"ПлательщикКПП", "770101001"},
+        {"ПолучательКПП", "770901001"},
+        {"ПоказательКБК", "18210102010011000110"},
+        {"ОКАТО", "45382000"},
+        {"ПоказательОснования", "ТП"},
+        {"ПоказательПериода", "МС.03.2005"},
+        {"ПоказательНомера", "0"},
+        {"ПоказательДаты", "0"},
+        {"ПоказательТипа", "НС"},
+    };
+    EXPECT_EQ(keysOf(bytes), expected);
+}
+
+TEST(BankExchangeFormat, TheHeaderNamesTheRangeAndEachAccount) {
+    const ExchangeHeader h{DATE(12, 1, 2026),
+                           DATE(12, 12, 2026),
+                           DATE(12, 12, 2026),
+                           14 * 3600 + 5 * 60 + 9,
+                           {test::kPayerAccount, test::kOtherPayerAccount}};
+    const std::string utf8 = cp1251ToUtf8(headerText(h) + endText());
+    EXPECT_EQ(utf8,
+              "1CClientBankExchange\r\n"
+              "ВерсияФормата=1.03\r\n"
+              "Кодировка=Windows\r\n"
+              "Отправитель=Подготовка платежных поручений\r\n"
+              "Получатель=\r\n"
+              "ДатаСоздания=12.12.2026\r\n"
+              "ВремяСоздания=14:05:09\r\n"
+              "ДатаНачала=01.12.2026\r\n"
+              "ДатаКонца=12.12.2026\r\n"
+              "РасчСчет=40702810900000000012\r\n"
+              "РасчСчет=40702810700000000034\r\n"
+              "Документ=Платежное поручение\r\n"
+              "КонецФайла\r\n");
+}
+
+std::string fileOf(const std::vector<RewRecord>& orders) {
+    std::string bytes = headerText(
+        {DATE(1, 1, 2005), DATE(12, 31, 2005), DATE(1, 1, 2006), 0, {test::kPayerAccount}});
+    for (const RewRecord& r : orders) bytes += documentText(r);
+    return bytes + endText();
+}
+
+// Orders whose fields are easy to lose on the way: each comes back field for field.
+TEST(BankExchangeFormat, OrdersComeBackFieldForField) {
+    struct Case {
+        const char* name;
+        std::function<void(RewRecord&)> edit;
+    };
+    const Case cases[] = {
+        {"plain", [](RewRecord&) {}},
+        {"half a rouble", [](RewRecord& r) { r.SUMMA = 0.5; }},
+        {"large amount", [](RewRecord& r) { r.SUMMA = 987654321012.34; }},
+        {"no VAT",
+         [](RewRecord& r) {
+             r.NDS = "0";
+             r.NAME = "Взнос.НДС не облагается.";
+         }},
+        {"no VAT phrase",
+         [](RewRecord& r) {
+             r.NDS = "-1";
+             r.NAME = "Возврат займа";
+         }},
+        {"rate with a blank",
+         [](RewRecord& r) {
+             r.NDS = " 5";
+             r.NAME = "Товар в т.ч. НДС  5%=561.90";
+         }},
+        {"VO prefix",
+         [](RewRecord& r) { r.NAME = "{VO01010} Аванс по контракту в т.ч. НДС 18%=1800.00"; }},
+        {"tax fields",
+         [](RewRecord& r) {
+             r.P101 = "08";
+             r.P104 = "18210202010061000160";
+             r.P105 = "45382000";
+             r.P106 = "ТП";
+             r.P107_1 = "КВ";
+             r.P107_2 = "01";
+             r.P107_3 = "2005";
+             r.P108 = "0";
+             r.P109_1 = "15";
+             r.P109_2 = "04";
+             r.P109_3 = "2005";
+             r.P110 = "ПЕ";
+         }},
+        {"periods without points",
+         [](RewRecord& r) {
+             r.P107_1 = "0";
+             r.P109_1 = "0";
+         }},
+        {"short parts",
+         [](RewRecord& r) {
+             r.P107_1 = "Д1";
+             r.P107_2 = "3";
+             r.P107_3 = "05";
+         }},
+        {"term of payment", [](RewRecord& r) { r.D_PLA = DATE(2, 28, 2005); }},
+        {"names of full width",
+         [](RewRecord& r) {
+             r.N_PLA.assignRaw(std::string(80, 'A') + std::string(80, '\xDF'));  // Я
+             r.N_POL.assignRaw(std::string(160, '\xC6'));                        // Ж
+             r.NAME.assignRaw(std::string(210, '\xD9'));                         // Щ
+             r.NDS = "-1";
+         }},
+        {"no priority, no BIK",
+         [](RewRecord& r) {
+             r.SORT = 0;
+             r.MFO_B = 0;
+             r.STRI = "";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RewRecord r = goodOrder(1, DATE(3, 15, 2005));
+        c.edit(r);
+        const ReadResult back = readExchange(fileOf({r, goodOrder(2, DATE(3, 16, 2005))}));
+        ASSERT_TRUE(back.ok) << back.message;
+        ASSERT_EQ(back.orders.size(), 2u);
+        test::expectSameOrder(back.orders[0], r);
+    }
+}
+
+// A file in the shape bank clients write: keys in their own order, keys this program does not
+// know, blank values, a balance section, another kind of document, LF line ends, the purpose
+// over numbered lines and the payer's INN in front of the name.
+TEST(BankExchangeFormat, AFileFromABankClientReads) {
+    const std::string utf8 =
+        "1CClientBankExchange\n"
+        "ВерсияФормата=1.03\n"
+        "Кодировка=Windows\n"
+        "Отправитель=Бухгалтерия\n"
+        "Получатель=Банк-Клиент\n"
+        "ДатаНачала=01.03.2005\n"
+        "ДатаКонца=31.03.2005\n"
+        "РасчСчет=40702810900000000012\n"
+        "СекцияРасчСчет\n"
+        "ДатаНачала=01.03.2005\n"
+        "НачальныйОстаток=100.00\n"
+        "КонецРасчСчет\n"
+        "СекцияДокумент=Банковский ордер\n"
+        "Номер=5\n"
+        "КонецДокумента\n"
+        "СекцияДокумент=Платежное поручение\n"
+        "НазначениеПлатежа1=Оплата по счету 7\n"
+        "НазначениеПлатежа2=за март\n"
+        "Сумма=1 500,00\n"
+        "Номер=  42 \n"
+        "Дата=15.03.2005\n"
+        "ПлательщикСчет=\n"
+        "ПлательщикРасчСчет=40702810900000000012\n"
+        "Плательщик=ИНН 7701234567 ООО Ромашка\n"
+        "ПлательщикИНН=7701234567\n"
+        "ПлательщикБИК=041234567\n"
+        "ПлательщикБанк2=г. Москва\n"
+        "ПолучательСчет=40702810700000000077\n"
+        "Получатель1=АО Получатель\n"
+        "ПолучательБИК=044525225\n"
+        "ПолучательКорсчет=\n"
+        "ДатаСписано=\n"
+        "Код=0\n"
+        "Очередность=\n"
+        "ПоказательПериода=\n"
+        "КонецДокумента\n"
+        "КонецФайла\n";
+    const ReadResult r = readExchange(utf8ToCp1251(utf8));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.skipped, 1);
+    ASSERT_EQ(r.orders.size(), 1u);
+    const RewRecord& o = r.orders[0];
+    EXPECT_EQ(o.N_DOK.utf8(), "42");
+    EXPECT_EQ(+o.D_DOK, DATE(3, 15, 2005));
+    EXPECT_EQ(+o.DDD, 99999 - DATE(3, 15, 2005));
+    EXPECT_DOUBLE_EQ(+o.SUMMA, 1500.0);
+    EXPECT_EQ(o.N_SC_A.utf8(), test::kPayerAccount);
+    EXPECT_EQ(o.N_PLA.utf8(), "ООО Ромашка");
+    EXPECT_EQ(+o.MFO_A, test::kPayerBik);
+    EXPECT_EQ(o.N_POL.utf8(), "АО Получатель");
+    EXPECT_EQ(+o.MFO_B, test::kRecipientBik);
+    EXPECT_TRUE(o.K_SC_B.blank());
+    EXPECT_EQ(+o.SORT, 0);
+    EXPECT_TRUE(o.P107_1.blank() && o.P107_2.blank() && o.P107_3.blank());
+    EXPECT_EQ(o.NAME.utf8(), "Оплата по счету 7 за март");
+    EXPECT_EQ(o.NDS.utf8(), "-1");
+    EXPECT_EQ(o.N_D.utf8(), "N");
+}
+
+// Code page 866 for the Cyrillic letters, as DOS bank clients write them.
+std::string toDos(std::string_view utf8) {
+    std::string out = utf8ToCp1251(utf8);
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0xC0 && c <= 0xEF)
+            ch = static_cast<char>(c - 0xC0 + 0x80);
+        else if (c >= 0xF0)
+            ch = static_cast<char>(c - 0xF0 + 0xE0);
+        else if (c == 0xA8)
+            ch = static_cast<char>(0xF0);
+        else if (c == 0xB8)
+            ch = static_cast<char>(0xF1);
+    }
+    return out;
+}
+
+TEST(BankExchangeFormat, AFileInTheDosCodePageReads) {
+    const ReadResult r = readExchange(
+        toDos("1CClientBankExchange\r\nКодировка=DOS\r\nСекцияДокумент=Платежное поручение\r\n"
+              "Получатель1=Ёлки и ёжики\r\nНазначениеПлатежа=Оплата\r\nКонецДокумента\r\n"
+              "КонецФайла\r\n"));
+    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_EQ(r.orders.size(), 1u);
+    EXPECT_EQ(r.orders[0].N_POL.utf8(), "Ёлки и ёжики");
+    EXPECT_EQ(r.orders[0].NAME.utf8(), "Оплата");
+}
+
+TEST(BankExchangeFormat, ABrokenFileSaysWhatAndWhere) {
+    const std::string order = "СекцияДокумент=Платежное поручение\r\nНомер=1\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"empty", "", "Строка 1: файл пуст"},
+        {"another format", "<?xml version=\"1.0\"?>\r\n",
+         "Строка 1: файл не в формате 1CClientBankExchange"},
+        {"cut short", "1CClientBankExchange\r\n" + order + "КонецДокумента\r\n",
+         "Строка 4: файл обрывается: нет строки КонецФайла"},
+        {"document not closed", "1CClientBankExchange\r\n" + order + order,
+         "Строка 4: документ со строки 2 не закрыт строкой КонецДокумента"},
+        {"unknown code page", "1CClientBankExchange\r\nКодировка=KOI8\r\n",
+         "Строка 2: неизвестная кодировка KOI8"},
+        {"bad date", "1CClientBankExchange\r\n" + order + "Дата=31.02.2005\r\nКонецДокумента\r\n",
+         "Документ со строки 2: Дата=31.02.2005 - неверная дата"},
+        {"bad amount", "1CClientBankExchange\r\n" + order + "Сумма=сто\r\nКонецДокумента\r\n",
+         "Документ со строки 2: Сумма=сто - неверная сумма"},
+        {"bad BIK",
+         "1CClientBankExchange\r\n" + order + "ПолучательБИК=04452522X\r\nКонецДокумента\r\n",
+         "Документ со строки 2: ПолучательБИК=04452522X - БИК не из девяти цифр"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadResult r = readExchange(utf8ToCp1251(c.file));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_TRUE(r.orders.empty());
+    }
+}
+
+}  // namespace
+}  // namespace pordex::exchange

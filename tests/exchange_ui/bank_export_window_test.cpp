@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/ui/main_menu.h"
+#include "app/ui/window_starts.h"
+#include "exchange/bank_exchange_format.h"
+#include "exchange/bank_exchange_orders.h"
+#include "exchange/ui/bank_export_window.h"
+#include "support/type_text.h"
+#include "ui/ui_fixture.h"
+
+namespace pordex::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+using test::goodOrder;
+
+const LONG kDay = DATE(12, 10, 2026);
+
+class BankExportWindowTest : public test::UiTest {
+  protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        test::storeBankReferences();
+        RewRecord copy = goodOrder(3, kDay);
+        copy.N_DOK = "3??";
+        RewRecord other = goodOrder(4, kDay);
+        other.N_SC_A = test::kOtherPayerAccount;
+        test::storeRecords<RewRecord>(
+            {goodOrder(1, kDay), goodOrder(2, kDay - 1), copy, other, goodOrder(5, kDay - 30)});
+        BankExport::setClock([] { return kDay; });
+    }
+    void TearDown() override {
+        BankExport::setClock({});
+        BankExport::setDatePicker({});
+        UiTest::TearDown();
+    }
+
+    BankExport* open() {
+        window = app::startOnNewThread<BankExport>();
+        flush();
+        return window;
+    }
+    std::string shown(std::string_view name) {
+        QWidget* w = window->control(name);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->text().toStdString();
+        if (auto* l = qobject_cast<QLabel*>(w)) return l->text().toStdString();
+        ADD_FAILURE() << "no control " << name;
+        return {};
+    }
+    std::string failures() { return window->failureList()->toPlainText().toStdString(); }
+    void press(std::string_view name) {
+        QTest::mouseClick(window->controlAs<QPushButton>(name), Qt::LeftButton);
+        flush();
+    }
+    void enter(std::string_view name, const QString& text) {
+        auto* e = window->controlAs<QLineEdit>(name);
+        e->setFocus();
+        e->selectAll();
+        test::typeText(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    std::vector<std::string> numbersInFile() {
+        std::vector<std::string> out;
+        for (const RewRecord& r : readExchangeFile(target).orders) out.push_back(r.N_DOK.utf8());
+        return out;
+    }
+    QMessageBox* question() {
+        for (QMessageBox* b : messageBoxes())
+            if (b->objectName() == "?REPLACE") return b;
+        return nullptr;
+    }
+
+    BankExport* window = nullptr;
+    fs::path target = work.path() / "1c_to_kl.txt";
+};
+
+TEST_F(BankExportWindowTest, TodaysOrdersGoToTheDefaultFile) {
+    open();
+    EXPECT_EQ(shown("?FROM"), "10/12/2026");
+    EXPECT_EQ(shown("?TO"), "10/12/2026");
+    EXPECT_EQ(shown("?ACCOUNT"), "Все");
+    EXPECT_EQ(shown("?FILE"), target.string());
+    EXPECT_EQ(shown("?RESULT"), "");
+
+    press("?EXPORT");
+    EXPECT_EQ(shown("?RESULT"), "Выгружено: 2, не прошли проверку: 1");
+    EXPECT_EQ(failures(), "N 3?? от 10.12.2026: Копия не перенумерована (номер с \"?\?\")\n");
+    EXPECT_EQ(numbersInFile(), (std::vector<std::string>{"1", "4"}));
+}
+
+TEST_F(BankExportWindowTest, TheRangeAndTheAccountAreTheUsers) {
+    open();
+    enter("?FROM", "01.11.2026");
+    auto* spin = window->controlAs<QAbstractSpinBox>("?ACCOUNT");
+    spin->stepUp();  // the accounts come sorted after "Все"
+    EXPECT_EQ(shown("?ACCOUNT"), test::kOtherPayerAccount);
+    spin->stepUp();
+    EXPECT_EQ(shown("?ACCOUNT"), test::kPayerAccount);
+    spin->stepUp();  // the last one stays
+    EXPECT_EQ(shown("?ACCOUNT"), test::kPayerAccount);
+
+    press("?EXPORT");
+    EXPECT_EQ(shown("?RESULT"), "Выгружено: 3, не прошли проверку: 1");
+    EXPECT_EQ(numbersInFile(), (std::vector<std::string>{"5", "2", "1"}));
+
+    enter("?FROM", "11.12.2026");
+    EXPECT_EQ(shown("?FROM"), "11/12/2026");
+    press("?EXPORT");
+    EXPECT_EQ(
+        shown("?RESULT"),
+        std::string("Неверный период: с 11.12.2026 по 10.12.2026 со счета ") + test::kPayerAccount);
+    EXPECT_EQ(failures(), "");
+}
+
+TEST_F(BankExportWindowTest, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
+    {
+        std::ofstream old(target, std::ios::binary);
+        old << "previous file";
+    }
+    open();
+    press("?EXPORT");
+    QMessageBox* box = question();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    box->button(QMessageBox::No)->click();
+    flush();
+    EXPECT_EQ(shown("?RESULT"), "");
+    EXPECT_TRUE(numbersInFile().empty());
+
+    press("?EXPORT");
+    box = question();
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::Yes)->click();
+    flush();
+    EXPECT_EQ(shown("?RESULT"), "Выгружено: 2, не прошли проверку: 1");
+    EXPECT_EQ(numbersInFile(), (std::vector<std::string>{"1", "4"}));
+
+    // A folder the file cannot go to says so on the result line.
+    enter("?FILE", QString::fromStdString((work.path() / "missing" / "x.txt").string()));
+    press("?EXPORT");
+    EXPECT_EQ(shown("?RESULT"),
+              "Нельзя записать файл в папку " + (work.path() / "missing").string() + ": папки нет");
+}
+
+TEST_F(BankExportWindowTest, ADoubleClickOnADateAsksTheDatePicker) {
+    LONG* asked = nullptr;
+    BankExport::setDatePicker([&](ui::WindowProcedure&, LONG& date, std::function<void()> done) {
+        asked = &date;
+        date = DATE(11, 30, 2026);
+        done();
+    });
+    open();
+    QTest::mouseDClick(window->control("?TO"), Qt::LeftButton);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(window->to(), DATE(11, 30, 2026));
+    EXPECT_EQ(shown("?TO"), "30/11/2026");
+    EXPECT_EQ(window->from(), kDay);
+}
+
+TEST_F(BankExportWindowTest, TheMainMenuOpensItNested) {
+    app::programWindows() = {};
+    app::programWindows().bankExport = [](ui::WindowProcedure& caller) {
+        return new BankExport(caller.thread(), &caller);
+    };
+    auto* menu = app::startOnNewThread<app::MainMenu>();
+    QAction* item = menu->menuItem(app::MainMenu::kBankExport);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Выгрузить платежные поручения в банк…");
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    auto* w = qobject_cast<BankExport*>(menu->nestedWindow());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(&w->thread(), &menu->thread());
+    EXPECT_EQ(w->windowModality(), Qt::WindowModal);
+    w->controlAs<QPushButton>("?CLOSE")->click();
+    flush();
+    EXPECT_EQ(menu->nestedWindow(), nullptr);
+    app::programWindows() = {};
+}
+
+}  // namespace
+}  // namespace pordex::exchange
