@@ -5,6 +5,7 @@
 #include "app/program_entry.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/window_starts.h"
+#include "calendar/ui/calendar_window.h"
 #include "exchange/ui/bank_export_window.h"
 #include "orders/ui/rew_tab.h"
 #include "platform/report/window_support.h"
@@ -24,6 +25,15 @@ int runProgram(const std::filesystem::path& settingsFile) {
     programWindows().bankExport = [](ui::WindowProcedure& caller) {
         return new exchange::BankExport(caller.thread(), &caller);
     };
+    // The export's dates are picked in the same calendar as the order's.
+    exchange::BankExport::setDatePicker(
+        [](ui::WindowProcedure& caller, LONG& date, std::function<void()> done) {
+            Calendar(caller.thread(), &caller, kPickDateTitle, date,
+                     [&date, done = std::move(done)](const CalendarChoice& choice) {
+                         if (choice.chosen) date = choice.date;
+                         done();
+                     });
+        });
 
     ProgramEntry entry;
     entry.begin(settingsFile);
