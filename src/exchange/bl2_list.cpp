@@ -13,7 +13,8 @@ Bl2List readBl2List(std::string_view text) {
         const std::size_t eol = text.find('\n');
         std::string_view line = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
 
@@ -23,8 +24,8 @@ Bl2List readBl2List(std::string_view text) {
             account = account * 10 + (line[digits++] - '0');
         const bool ends = digits == line.size() || line[digits] == ' ' || line[digits] == '\t';
         if (digits != 5 || !ends) {
-            out.error = "строка " + std::to_string(lineNo) +
-                        ": ожидался балансовый счет из пяти цифр";
+            out.error =
+                "строка " + std::to_string(lineNo) + ": ожидался балансовый счет из пяти цифр";
             out.records.clear();
             return out;
         }

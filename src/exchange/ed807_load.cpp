@@ -49,7 +49,8 @@ bool readAll(Target& t) {
         rows.clear();
         if (!t.file.read(files::Order::file(), from, files::Direction::Forward, kPage, rows))
             return false;
-        for (const auto& row : rows) t.previous.insert(t.previous.end(), row.bytes.begin(), row.bytes.end());
+        for (const auto& row : rows)
+            t.previous.insert(t.previous.end(), row.bytes.begin(), row.bytes.end());
         t.previousCount += rows.size();
         if (rows.size() < kPage) return true;
         from = files::Position::after(rows.back().id, rows.back().bytes);
@@ -100,9 +101,8 @@ Ed807LoadResult loadEd807(std::string_view bytes, const Ed807LoadOptions& option
     }
 
     // Reading is most of the work: it takes the bar to 80 %.
-    const Ed807Read read = readEd807(bytes, [&](std::size_t done, std::size_t total) {
-        report(total ? done * 80 / total : 0);
-    });
+    const Ed807Read read = readEd807(
+        bytes, [&](std::size_t done, std::size_t total) { report(total ? done * 80 / total : 0); });
     if (!read.directory) {
         result.message = "Строка " + std::to_string(read.error.line) + ", позиция " +
                          std::to_string(read.error.column) + ": " + read.error.message +
@@ -164,15 +164,15 @@ std::string summaryText(const Ed807Summary& s) {
     std::string t = "Справочник БИК";
     if (!s.businessDay.empty()) t += " на " + s.businessDay;
     t += " загружен.\n";
-    t += "Банков: " + std::to_string(s.banks) + "; с корсчетом: " + std::to_string(s.correspondent) +
+    t += "Банков: " + std::to_string(s.banks) +
+         "; с корсчетом: " + std::to_string(s.correspondent) +
          ", без корсчета: " + std::to_string(s.withoutAccount) + ".\n";
-    t += "Закрытых счетов: " + std::to_string(s.closed) + ", из них с заменой: " +
-         std::to_string(s.withSuccessor) + ".\n";
+    t += "Закрытых счетов: " + std::to_string(s.closed) +
+         ", из них с заменой: " + std::to_string(s.withSuccessor) + ".\n";
     if (s.closingLater)
         t += "Счетов, закрываемых позже (пока открыты): " + std::to_string(s.closingLater) + ".\n";
     t += "Балансовых счетов 2 пор.: " + std::to_string(s.balanceAccounts) + ".\n";
-    if (s.namesCut)
-        t += "Названий укорочено до 80 знаков: " + std::to_string(s.namesCut) + ".\n";
+    if (s.namesCut) t += "Названий укорочено до 80 знаков: " + std::to_string(s.namesCut) + ".\n";
     t += "Пропущено записей: " + std::to_string(s.skipped.size());
     t += s.skipped.empty() ? "." : ":";
     for (const std::string& line : s.skipped) t += "\n  " + line;

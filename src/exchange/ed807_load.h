@@ -21,16 +21,16 @@ struct Ed807LoadOptions {
 
 // What a load put into the reference files and what it left out.
 struct Ed807Summary {
-    std::string businessDay;            // the directory's date, "YYYY-MM-DD"
-    std::size_t banks = 0;              // BIK records
-    std::size_t correspondent = 0;      // MCO records with a correspondent account
-    std::size_t withoutAccount = 0;     // MCO records without one
-    std::size_t closed = 0;             // KSZ records
-    std::size_t withSuccessor = 0;      // of them naming a replacement
-    std::size_t closingLater = 0;       // accounts to be closed after `today`, not loaded as closed
-    std::size_t namesCut = 0;           // bank names cut at 80 bytes
-    std::size_t balanceAccounts = 0;    // BL2 records
-    std::vector<std::string> skipped;   // entries left out and why (UTF-8)
+    std::string businessDay;           // the directory's date, "YYYY-MM-DD"
+    std::size_t banks = 0;             // BIK records
+    std::size_t correspondent = 0;     // MCO records with a correspondent account
+    std::size_t withoutAccount = 0;    // MCO records without one
+    std::size_t closed = 0;            // KSZ records
+    std::size_t withSuccessor = 0;     // of them naming a replacement
+    std::size_t closingLater = 0;      // accounts to be closed after `today`, not loaded as closed
+    std::size_t namesCut = 0;          // bank names cut at 80 bytes
+    std::size_t balanceAccounts = 0;   // BL2 records
+    std::vector<std::string> skipped;  // entries left out and why (UTF-8)
 };
 
 struct Ed807LoadResult {

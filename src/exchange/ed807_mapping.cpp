@@ -8,11 +8,14 @@ namespace pordex::exchange {
 namespace {
 
 bool allDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A treasury body (an office of the Federal Treasury) has a BIC beginning with 01.
-bool treasuryBody(std::string_view bic) { return bic.substr(0, 2) == "01"; }
+bool treasuryBody(std::string_view bic) {
+    return bic.substr(0, 2) == "01";
+}
 
 const Ed807Restriction* closing(const Ed807Account& a) {
     for (const auto& r : a.restrictions)
@@ -26,10 +29,9 @@ const Ed807Restriction* closing(const Ed807Account& a) {
 const Ed807Account* correspondentOf(const Ed807Entry& e, const std::string& today) {
     const Ed807Account* found = nullptr;
     for (const auto& a : e.accounts) {
-        const bool fits =
-            treasuryBody(e.bic)
-                ? (a.type == "UTRA" || a.type == "TRSA") && a.number.substr(0, 5) == "40102"
-                : a.type == "CRSA";
+        const bool fits = treasuryBody(e.bic) ? (a.type == "UTRA" || a.type == "TRSA") &&
+                                                    a.number.substr(0, 5) == "40102"
+                                              : a.type == "CRSA";
         if (!fits || a.number.size() != 20 || !allDigits(a.number)) continue;
         const Ed807Restriction* c = closing(a);
         const bool closed = c && (c->date.empty() || c->date <= today);

@@ -15,12 +15,12 @@ struct Ed807Records {
     std::vector<McoRecord> mco;
     std::vector<KszRecord> ksz;
 
-    std::size_t correspondent = 0;      // MCO records with a correspondent account
-    std::size_t withoutAccount = 0;     // MCO records with a blank one (BIK known, no account)
-    std::size_t withSuccessor = 0;      // KSZ records naming the account that replaces it
-    std::size_t closingLater = 0;       // accounts whose closing date has not come yet
-    std::size_t namesCut = 0;           // bank names cut to fit 80 bytes
-    std::vector<std::string> skipped;   // one line per entry or account left out, and why (UTF-8)
+    std::size_t correspondent = 0;     // MCO records with a correspondent account
+    std::size_t withoutAccount = 0;    // MCO records with a blank one (BIK known, no account)
+    std::size_t withSuccessor = 0;     // KSZ records naming the account that replaces it
+    std::size_t closingLater = 0;      // accounts whose closing date has not come yet
+    std::size_t namesCut = 0;          // bank names cut to fit 80 bytes
+    std::vector<std::string> skipped;  // one line per entry or account left out, and why (UTF-8)
 };
 
 // Builds the BIK, MCO and KSZ records of a directory, in its order. `today` ("YYYY-MM-DD")

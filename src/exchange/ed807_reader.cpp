@@ -49,6 +49,23 @@ std::size_t lineOf(std::string_view bytes, std::size_t offset, std::size_t* colu
     return line;
 }
 
+// Where the first byte that is not UTF-8 stands, or npos.
+std::size_t badUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80         ? 1
+                              : (c >> 5) == 6  ? 2
+                              : (c >> 4) == 14 ? 3
+                              : (c >> 3) == 30 ? 4
+                                               : 0;
+        if (n == 0 || i + n > s.size()) return i;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return i;
+        i += n;
+    }
+    return std::string_view::npos;
+}
+
 std::string attr(const QXmlStreamAttributes& attrs, const char* name) {
     return attrs.value(QLatin1StringView(name)).toString().toStdString();
 }
@@ -92,7 +109,8 @@ class Reader {
   private:
     bool ours(QStringView name) const {
         return xml_.name() == name &&
-               xml_.namespaceUri() == QLatin1StringView(kEd807Namespace.data(), qsizetype(kEd807Namespace.size()));
+               xml_.namespaceUri() ==
+                   QLatin1StringView(kEd807Namespace.data(), qsizetype(kEd807Namespace.size()));
     }
 
     Ed807Entry entry() {
@@ -160,6 +178,21 @@ Ed807Read readEd807(std::string_view bytes, const Progress& progress) {
         text += cp1251ToUtf8(bytes.substr(declared.at + declared.name.size() + 1));
         utf8 = QByteArray::fromStdString(text);
     } else if (declared.name.empty() || equalsNoCase(declared.name, "utf-8")) {
+        // Qt finds a wrong byte too, but tells only roughly where.
+        if (const std::size_t bad = badUtf8(bytes); bad != std::string_view::npos) {
+            Ed807Read out;
+            std::size_t column = 0;
+            out.error.line = static_cast<long long>(lineOf(bytes, bad, &column));
+            // Columns count characters: the continuation bytes before it on its line are no more.
+            const std::size_t lineStart = bad + 1 - column;
+            for (std::size_t i = lineStart; i < bad; ++i)
+                if ((static_cast<unsigned char>(bytes[i]) >> 6) == 2) --column;
+            out.error.column = static_cast<long long>(column);
+            out.error.message =
+                "файл записан не в кодировке UTF-8, которую объявляет (Банк России выпускает "
+                "справочник в Windows-1251)";
+            return out;
+        }
         utf8 = QByteArray(bytes.data(), qsizetype(bytes.size()));
     } else {
         Ed807Read out;

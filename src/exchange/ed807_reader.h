@@ -18,9 +18,9 @@ struct Ed807Restriction {
 };
 
 struct Ed807Account {
-    std::string number;          // as in the file (twenty digits in a sound file)
-    std::string type;            // RegulationAccountType: CRSA, UTRA, TRSA, ...
-    std::string servingBic;      // AccountCBRBIC: the Bank of Russia division keeping it
+    std::string number;      // as in the file (twenty digits in a sound file)
+    std::string type;        // RegulationAccountType: CRSA, UTRA, TRSA, ...
+    std::string servingBic;  // AccountCBRBIC: the Bank of Russia division keeping it
     std::vector<Ed807Restriction> restrictions;
 };
 
