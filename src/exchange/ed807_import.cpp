@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "data/file_layouts.h"
 #include "exchange/ed807_load.h"
+#include "platform/files/record_file.h"
 
 namespace pordex::exchange {
 
@@ -16,6 +18,7 @@ bool isEd807Import(const std::vector<std::string>& args) {
 
 int runEd807Import(const std::vector<std::string>& args) {
     std::filesystem::path folder, xml, bl2;
+    bool ifEmpty = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--dir" && hasValue) {
@@ -24,10 +27,13 @@ int runEd807Import(const std::vector<std::string>& args) {
             xml = args[++i];
         } else if (args[i] == "--bl2" && hasValue) {
             bl2 = args[++i];
+        } else if (args[i] == "--if-empty") {
+            ifEmpty = true;
         } else {
             std::fprintf(stderr,
                          "pordex-import: %s: not understood with --ed807\n"
-                         "Usage: pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE]\n",
+                         "Usage: pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE] "
+                         "[--if-empty]\n",
                          args[i].c_str());
             return 2;
         }
@@ -55,6 +61,11 @@ int runEd807Import(const std::vector<std::string>& args) {
                          ec.message().c_str());
             return 1;
         }
+    }
+    if (ifEmpty) {
+        // A working folder whose directory was loaded before keeps it.
+        files::RecordFile bik(bikFile());
+        if (bik.open() && bik.count() > 0) return 0;
     }
     Ed807LoadOptions options;
     options.bl2List = bl2Text;

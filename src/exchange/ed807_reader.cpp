@@ -155,7 +155,7 @@ class Reader {
 
     Ed807Read fail(std::string message) {
         Ed807Read out;
-        out.error = {xml_.lineNumber(), xml_.columnNumber(), std::move(message)};
+        out.error = {xml_.lineNumber(), xml_.columnNumber() + 1, std::move(message)};
         return out;
     }
 

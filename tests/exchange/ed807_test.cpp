@@ -268,24 +268,25 @@ TEST(Ed807HandMade, ABrokenFileLoadsNothingAndSaysWhere) {
         const char* name;
         std::string bytes;
         long long line;
+        long long column;  // 0: not tested
         const char* says;
     } cases[] = {
         {"Malformed",
          handMade(
              R"(<BICDirectoryEntry BIC="044525225"><ParticipantInfo NameP="X"></BICDirectoryEntry>)"),
-         3, "ошибка XML"},
-        {"Truncated", handMade(kEdgeEntries).substr(0, 400), 4, "обрывается"},
+         3, 0, "ошибка XML"},
+        {"Truncated", handMade(kEdgeEntries).substr(0, 400), 4, 0, "обрывается"},
         {"WrongNamespace",
          handMade(kEdgeEntries, R"(<?xml version="1.0" encoding="windows-1251"?>)",
                   "urn:cbr-ru:ed:v1.0"),
-         2, "urn:cbr-ru:ed:v1.0"},
+         2, 0, "urn:cbr-ru:ed:v1.0"},
         {"UnknownEncoding", handMade(kEdgeEntries, R"(<?xml version="1.0" encoding="KOI8-R"?>)"), 1,
-         "KOI8-R"},
+         31, "KOI8-R"},
         // Declared UTF-8 but written in Windows-1251: the first Cyrillic byte is refused.
         {"Cp1251DeclaredUtf8", handMade(kEdgeEntries, R"(<?xml version="1.0" encoding="UTF-8"?>)"),
-         3, "не в кодировке UTF-8"},
-        {"NotXml", "BIK;NAME\n044525225;ПАО СБЕРБАНК\n", 1, "ошибка XML"},
-        {"Empty", "", 1, "обрывается"},
+         3, 60, "не в кодировке UTF-8"},
+        {"NotXml", "BIK;NAME\n044525225;ПАО СБЕРБАНК\n", 1, 0, "ошибка XML"},
+        {"Empty", "", 1, 1, "обрывается"},
     };
     test::TempWorkdir dir;
     ASSERT_TRUE(loadEd807(handMade(kEdgeEntries), at("2022-06-30")).ok);
@@ -294,8 +295,9 @@ TEST(Ed807HandMade, ABrokenFileLoadsNothingAndSaysWhere) {
     for (const auto& c : cases) {
         const Ed807LoadResult r = loadEd807(c.bytes, at("2022-06-30"));
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.message.rfind("Строка " + std::to_string(c.line) + ", позиция ", 0), 0u)
-            << c.name << ": " << r.message;
+        const std::string where = "Строка " + std::to_string(c.line) + ", позиция " +
+                                  (c.column ? std::to_string(c.column) + ":" : "");
+        EXPECT_EQ(r.message.rfind(where, 0), 0u) << c.name << ": " << r.message;
         EXPECT_NE(r.message.find(c.says), std::string::npos) << c.name << ": " << r.message;
         EXPECT_EQ(recordBytes<BikRecord>(), bik) << c.name;
         EXPECT_EQ(recordBytes<McoRecord>(), mco) << c.name;
