@@ -162,7 +162,9 @@ Ed807LoadResult loadEd807(std::string_view bytes, const Ed807LoadOptions& option
 
 std::string summaryText(const Ed807Summary& s) {
     std::string t = "Справочник БИК";
-    if (!s.businessDay.empty()) t += " на " + s.businessDay;
+    if (s.businessDay.size() == 10)  // YYYY-MM-DD, shown as the user writes dates
+        t += " на " + s.businessDay.substr(8, 2) + "." + s.businessDay.substr(5, 2) + "." +
+             s.businessDay.substr(0, 4);
     t += " загружен.\n";
     t += "Банков: " + std::to_string(s.banks) +
          "; с корсчетом: " + std::to_string(s.correspondent) +
