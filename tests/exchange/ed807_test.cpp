@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/dictionary.h"
@@ -15,6 +18,7 @@
 #include "orders/account_key.h"
 #include "orders/check_order.h"
 #include "orders/dictionary_references.h"
+#include "platform/files/record_file.h"
 #include "platform/runtime/codec.h"
 #include "support/record_store.h"
 #include "support/temp_workdir.h"
@@ -303,6 +307,48 @@ TEST(Ed807HandMade, ABrokenFileLoadsNothingAndSaysWhere) {
         EXPECT_EQ(recordBytes<McoRecord>(), mco) << c.name;
         EXPECT_EQ(recordBytes<KszRecord>(), ksz) << c.name;
     }
+}
+
+// Another program writing to one of the files: the load waits for it, and when it holds on past
+// the lock-recovery time the files already replaced are put back.
+TEST(Ed807HandMade, AFileHeldElsewhereWaitsOrLoadsNothing) {
+    test::TempWorkdir dir;
+    ASSERT_TRUE(loadEd807(handMade(kEdgeEntries), at("2022-06-30")).ok);
+    const std::string bik = recordBytes<BikRecord>(), mco = recordBytes<McoRecord>(),
+                      ksz = recordBytes<KszRecord>(), bl2 = recordBytes<Bl2Record>();
+    const std::string other = handMade(
+        R"(<BICDirectoryEntry BIC="044525999"><ParticipantInfo NameP="ДРУГОЙ БАНК"/></BICDirectoryEntry>)");
+
+    const auto holdBl2 = [](std::chrono::milliseconds howLong) {
+        return std::thread([howLong] {
+            sqlite3* db = nullptr;
+            sqlite3_open("DATA/Bl2.dat", &db);
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            std::this_thread::sleep_for(howLong);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+    };
+
+    // Held longer than the file layer waits: nothing changes.
+    std::thread holder = holdBl2(std::chrono::seconds(files::RecordFile::kLockRecoverySeconds + 3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Ed807LoadResult failed = loadEd807(other, at("2022-06-30"));
+    holder.join();
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.message.find("Bl2.dat"), std::string::npos) << failed.message;
+    EXPECT_EQ(recordBytes<BikRecord>(), bik);
+    EXPECT_EQ(recordBytes<McoRecord>(), mco);
+    EXPECT_EQ(recordBytes<KszRecord>(), ksz);
+    EXPECT_EQ(recordBytes<Bl2Record>(), bl2);
+
+    // Let go within that time: the load goes through.
+    holder = holdBl2(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Ed807LoadResult waited = loadEd807(other, at("2022-06-30"));
+    holder.join();
+    EXPECT_TRUE(waited.ok) << waited.message;
+    EXPECT_EQ(test::readRecords<BikRecord>().size(), 1u);
 }
 
 TEST(Ed807HandMade, UtfEightIsTakenWhenDeclared) {
