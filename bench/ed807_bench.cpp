@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/dictionary.h"
+#include "exchange/directory_order.h"
 #include "exchange/ed807_load.h"
 #include "exchange/ed807_mapping.h"
 #include "orders/account_key.h"
@@ -64,16 +65,21 @@ void BM_ReadAndMap(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndMap)->Unit(benchmark::kMillisecond);
 
+// Loads the sample into the current working folder, every closing of it come.
+bool loadSample(benchmark::State& state) {
+    exchange::Ed807LoadOptions options;
+    options.today = "2026-12-01";
+    const auto r = exchange::loadEd807File(kSample, options);
+    if (!r.ok) state.SkipWithError(r.message.c_str());
+    return r.ok;
+}
+
 // The whole load as the menu item and pordex-import do it: file, XML, four reference files
 // replaced (each its own transaction, written through to disk).
 void BM_LoadFullDirectory(benchmark::State& state) {
     test::TempWorkdir dir;
-    exchange::Ed807LoadOptions options;
-    options.today = "2026-12-01";
-    for (auto _ : state) {
-        const auto r = exchange::loadEd807File(kSample, options);
-        if (!r.ok) state.SkipWithError(r.message.c_str());
-    }
+    for (auto _ : state)
+        if (!loadSample(state)) break;
     state.counters["banks"] = double(test::readRecords<BikRecord>().size());
     state.counters["peak_rss_kb"] = peakKb();
 }
@@ -83,44 +89,30 @@ BENCHMARK(BM_LoadFullDirectory)->Unit(benchmark::kMillisecond);
 // account in turn as the recipient, with an account whose key is right for it.
 void BM_CheckOrderOverLoadedDirectory(benchmark::State& state) {
     test::TempWorkdir dir;
-    exchange::Ed807LoadOptions options;
-    options.today = "2026-12-01";
-    if (!exchange::loadEd807File(kSample, options).ok) {
-        state.SkipWithError("load failed");
-        return;
-    }
+    if (!loadSample(state)) return;
     std::vector<RewRecord> orders;
     for (const McoRecord& m : test::readRecords<McoRecord>()) {
         if (m.KS.blank() || m.MFO / 10000000 == 1) continue;
-        RewRecord rew{};
-        rew.MFO_A = 44525225;
-        rew.N_SC_A = "40702810200000000001";
-        rew.MFO_B = m.MFO;
         std::string account = "40702810000000000077";
         for (char d = '0'; d <= '9'; ++d) {
             account[8] = d;
             if (accountKeyValid(m.MFO, account, BankPart::CreditInstitution)) break;
         }
-        rew.N_SC_B = account;
-        rew.INN_POL = "7701234567";
-        rew.N_POL = "ООО Получатель";
-        rew.SORT = 5;
-        rew.NDS = "20";
-        rew.SUMMA = 1200;
-        rew.NAME = "Оплата по счету 1";
-        orders.push_back(rew);
+        orders.push_back(test::directoryOrder(m.MFO, account));
     }
     resetGlobals();
     Dictionary dct;
     DictionaryReferences refs(dct);
-    std::size_t i = 0, failed = 0;
+    // The banks whose only correspondent account is closed by now fail, as they should.
+    std::size_t closed = 0;
+    for (RewRecord rew : orders) closed += !CheckOrder(rew, refs, CheckMode::Confirm).passed;
+    std::size_t i = 0;
     for (auto _ : state) {
         RewRecord rew = orders[i++ % orders.size()];
-        failed += !CheckOrder(rew, refs, CheckMode::Confirm).passed;
+        benchmark::DoNotOptimize(CheckOrder(rew, refs, CheckMode::Confirm).passed);
     }
     state.counters["recipients"] = double(orders.size());
-    // The banks whose only correspondent account is closed by now fail, as they should.
-    state.counters["failed"] = double(failed);
+    state.counters["closed"] = double(closed);
 }
 BENCHMARK(BM_CheckOrderOverLoadedDirectory)->Unit(benchmark::kMicrosecond);
 

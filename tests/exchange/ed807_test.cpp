@@ -13,6 +13,7 @@
 
 #include "data/dictionary.h"
 #include "exchange/bl2_list.h"
+#include "exchange/directory_order.h"
 #include "exchange/ed807_load.h"
 #include "exchange/ed807_mapping.h"
 #include "orders/account_key.h"
@@ -143,19 +144,8 @@ TEST(Ed807Sample, EveryCorrespondentAccountPassesItsKeyAndATaxOrderPasses) {
     resetGlobals();
     Dictionary dct;
     DictionaryReferences refs(dct);
-    RewRecord rew{};
-    rew.MFO_A = 44525225;
-    rew.N_SC_A = "40702810200000000001";
-    rew.MFO_B = 17003983;
-    rew.N_SC_B = "03100643000000018500";
-    rew.INN_POL = "7727406020";
-    rew.N_POL = "Казначейство России (ФНС России)";
-    rew.SORT = 5;
-    rew.NDS = "-1";
-    rew.SUMMA = 1000;
-    rew.NAME = "Единый налоговый платеж";
-    ASSERT_TRUE(accountKeyValid(rew.MFO_A, rew.N_SC_A.raw(), BankPart::CreditInstitution))
-        << "the fixture's payer account needs a right key";
+    RewRecord rew = test::directoryOrder(17003983, "03100643000000018500");
+    ASSERT_TRUE(accountKeyValid(rew.MFO_A, rew.N_SC_A.raw(), BankPart::CreditInstitution));
     const CheckResult confirm = CheckOrder(rew, refs, CheckMode::Confirm);
     EXPECT_TRUE(confirm.passed) << confirm.message;
     EXPECT_EQ(rew.N_SC_B.utf8(), "03100643000000018500");
@@ -259,10 +249,7 @@ TEST(Ed807HandMade, EdgeCasesMapAsTheChecksNeedThem) {
     resetGlobals();
     Dictionary dct;
     DictionaryReferences refs(dct);
-    RewRecord rew{};
-    rew.MFO_A = 44525225;
-    rew.N_SC_A = "40702810200000000001";
-    rew.MFO_B = 44525002;
+    RewRecord rew = test::directoryOrder(44525002, "40702810700000000077");
     const CheckResult c = CheckOrder(rew, refs, CheckMode::Confirm);
     EXPECT_EQ(c.message, "Этот корсчет банка закрыт??? Новый: 044525225 30101810400000000225");
 }
