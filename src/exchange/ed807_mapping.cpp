@@ -77,6 +77,10 @@ Ed807Records mapEd807(const Ed807Directory& dir, const std::string& today) {
             out.skipped.push_back("БИК «" + e.bic + "» не из девяти цифр");
             continue;
         }
+        if (!e.hasParticipant) {
+            out.skipped.push_back("БИК " + e.bic + ": нет сведений об участнике (ParticipantInfo)");
+            continue;
+        }
         if (!seen.insert(bic).second) {
             out.skipped.push_back("БИК " + e.bic + " повторяется, взята первая запись");
             continue;

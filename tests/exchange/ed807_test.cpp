@@ -205,6 +205,8 @@ const std::string kEdgeEntries =
     R"(<BICDirectoryEntry BIC="4452522"><ParticipantInfo NameP="КОРОТКИЙ БИК"/></BICDirectoryEntry>
 )"
     R"(<BICDirectoryEntry BIC="044525225"><ParticipantInfo NameP="ВТОРОЙ РАЗ"/></BICDirectoryEntry>
+)"
+    R"(<BICDirectoryEntry BIC="044525004"><Accounts Account="30101810845250000004" RegulationAccountType="CRSA"/></BICDirectoryEntry>
 )";
 
 TEST(Ed807HandMade, EdgeCasesMapAsTheChecksNeedThem) {
@@ -216,9 +218,10 @@ TEST(Ed807HandMade, EdgeCasesMapAsTheChecksNeedThem) {
     EXPECT_EQ(r.summary.withoutAccount, 1u);
     EXPECT_EQ(r.summary.namesCut, 1u);
     EXPECT_EQ(r.summary.closingLater, 1u);
-    ASSERT_EQ(r.summary.skipped.size(), 2u);
+    ASSERT_EQ(r.summary.skipped.size(), 3u);
     EXPECT_NE(r.summary.skipped[0].find("4452522"), std::string::npos);
     EXPECT_NE(r.summary.skipped[1].find("044525225"), std::string::npos);
+    EXPECT_NE(r.summary.skipped[2].find("ParticipantInfo"), std::string::npos);
 
     std::map<LONG, BikRecord> bik;
     for (const BikRecord& b : test::readRecords<BikRecord>()) bik[b.MFO9] = b;
