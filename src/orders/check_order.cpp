@@ -116,8 +116,7 @@ std::optional<Failure> checkRecipientAccount(RewRecord& rew, OrderReferences& re
     constexpr std::string_view control = "?REW:N_SC_B";
 
     // The balance account of the second order: the first five characters, leading blanks aside.
-    std::string_view lead = rew.N_SC_B.raw();
-    while (!lead.empty() && lead.front() == ' ') lead.remove_prefix(1);
+    const std::string_view lead = withoutLeadingBlanks(rew.N_SC_B.raw());
     const auto balance = plainNumber(lead.substr(0, 5));
     Bl2Record bl2;
     if (!balance || !refs.fetchBl2(LONG(std::stol(*balance)), bl2))
@@ -131,8 +130,9 @@ std::optional<Failure> checkRecipientAccount(RewRecord& rew, OrderReferences& re
     // The account in normal form: its number right-aligned in the field. A full account of
     // twenty digits stays as typed, leading zero and all (treasury accounts begin with 03), and
     // text that is not a number is left as typed too (the key test below refuses it).
-    const bool fullAccount = std::all_of(rew.N_SC_B.raw().begin(), rew.N_SC_B.raw().end(),
-                                         [](char c) { return c >= '0' && c <= '9'; });
+    const std::string_view typed = rew.N_SC_B.raw();
+    const bool fullAccount =
+        std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (const auto number = plainNumber(rew.N_SC_B.raw());
         !fullAccount && number && number->size() <= 20)
         rew.N_SC_B.assignRaw(std::string(20 - number->size(), ' ') + *number);
