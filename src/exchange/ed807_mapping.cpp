@@ -119,10 +119,11 @@ Ed807Records mapEd807(const Ed807Directory& dir, const std::string& today) {
             KszRecord k{};
             k.MFO = bicNumber(e->bic);
             k.KS.assignRaw(a.number);
-            k.MFO_N = bicNumber(c->successorBic);
-            if (const auto it = corrByBic.find(k.MFO_N); k.MFO_N != 0 && it != corrByBic.end())
+            const LONG successor = bicNumber(c->successorBic);
+            k.MFO_N = successor;
+            if (const auto it = corrByBic.find(successor); successor != 0 && it != corrByBic.end())
                 k.KS_N.assignRaw(it->second);
-            if (k.MFO_N != 0) ++out.withSuccessor;
+            if (successor != 0) ++out.withSuccessor;
             out.ksz.push_back(k);
         }
     }

@@ -102,12 +102,12 @@ TEST(Ed807Sample, LoadsEveryBankAndAgreesWithAPlainReading) {
     EXPECT_EQ(test::readRecords<KszRecord>().size(), closed);
 
     std::map<LONG, BikRecord> bik;
-    for (const BikRecord& b : test::readRecords<BikRecord>()) bik[b.MFO9] = b;
+    for (const BikRecord& b : test::readRecords<BikRecord>()) bik[+b.MFO9] = b;
     EXPECT_EQ(bik[44525225].NAME.utf8(), "ПАО СБЕРБАНК");
     EXPECT_EQ(bik[44525225].KS.utf8(), "30101810400000000225");
-    EXPECT_EQ(bik[44525225].MFORKC, 44525000);
+    EXPECT_EQ(+bik[44525225].MFORKC, 44525000);
     EXPECT_EQ(bik[17003983].KS.utf8(), "40102810445370000059");
-    EXPECT_EQ(bik[17003983].MFORKC, 47003001);
+    EXPECT_EQ(+bik[17003983].MFORKC, 47003001);
     // Every name is the published one, or its start up to a blank when that is longer than 80.
     std::size_t cut = 0;
     for (const Plain& e : plainEntries(xml)) {
@@ -224,15 +224,15 @@ TEST(Ed807HandMade, EdgeCasesMapAsTheChecksNeedThem) {
     EXPECT_NE(r.summary.skipped[2].find("ParticipantInfo"), std::string::npos);
 
     std::map<LONG, BikRecord> bik;
-    for (const BikRecord& b : test::readRecords<BikRecord>()) bik[b.MFO9] = b;
+    for (const BikRecord& b : test::readRecords<BikRecord>()) bik[+b.MFO9] = b;
     EXPECT_EQ(bik[44525001].NAME.utf8(),
               "АКЦИОНЕРНОЕ ОБЩЕСТВО \"КОММЕРЧЕСКИЙ БАНК РАЗВИТИЯ РЕГИОНАЛЬНОЙ ЭКОНОМИКИ И");
     EXPECT_EQ(bik[44525225].NAME.utf8(), "ПАО СБЕРБАНК") << "the first of a repeated BIC counts";
-    EXPECT_EQ(bik[44525000].MFORKC, 0);
-    EXPECT_EQ(bik[17003983].MFORKC, 47003001);
+    EXPECT_EQ(+bik[44525000].MFORKC, 0);
+    EXPECT_EQ(+bik[17003983].MFORKC, 47003001);
 
     std::map<LONG, std::string> mco;
-    for (const McoRecord& m : test::readRecords<McoRecord>()) mco[m.MFO] = m.KS.utf8();
+    for (const McoRecord& m : test::readRecords<McoRecord>()) mco[+m.MFO] = m.KS.utf8();
     EXPECT_EQ(mco.at(44525000), "") << "known BIK without an account";
     EXPECT_EQ(mco.at(17003983), "40102810445370000059");
     EXPECT_EQ(mco.at(44525002), "30101810245250000002") << "its only account, closed";
@@ -241,11 +241,11 @@ TEST(Ed807HandMade, EdgeCasesMapAsTheChecksNeedThem) {
     const std::vector<KszRecord> ksz = test::readRecords<KszRecord>();
     ASSERT_EQ(ksz.size(), 2u);
     EXPECT_EQ(ksz[0].KS.utf8(), "40102810345370000001");
-    EXPECT_EQ(ksz[0].MFO_N, 0);
+    EXPECT_EQ(+ksz[0].MFO_N, 0);
     EXPECT_TRUE(ksz[0].KS_N.blank());
-    EXPECT_EQ(ksz[1].MFO, 44525002);
+    EXPECT_EQ(+ksz[1].MFO, 44525002);
     EXPECT_EQ(ksz[1].KS.utf8(), "30101810245250000002");
-    EXPECT_EQ(ksz[1].MFO_N, 44525225);
+    EXPECT_EQ(+ksz[1].MFO_N, 44525225);
     EXPECT_EQ(ksz[1].KS_N.utf8(), "30101810400000000225");
 
     // The checks name the replacement.
@@ -355,8 +355,8 @@ TEST(Bl2List, ReadsAccountsAndRefusesWhatIsNotOne) {
     const Bl2List ok = readBl2List("# note\n\n03100  Казначейский\r\n40702\n  40817 физлица\n");
     ASSERT_TRUE(ok.error.empty()) << ok.error;
     ASSERT_EQ(ok.records.size(), 3u);
-    EXPECT_EQ(ok.records[0].BS2, 3100);
-    EXPECT_EQ(ok.records[2].BS2, 40817);
+    EXPECT_EQ(+ok.records[0].BS2, 3100);
+    EXPECT_EQ(+ok.records[2].BS2, 40817);
 
     const struct {
         const char* text;

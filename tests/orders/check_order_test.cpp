@@ -390,7 +390,7 @@ TEST_F(CheckOrderTest, ClosedCorrespondentAccountNamesItsReplacement) {
         const CheckResult r = CheckOrder(rew, own, CheckMode::Confirm);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(r.focus, "?REW:K_SC_B");
-        EXPECT_EQ(rew.MFO_B, before.MFO_B) << "the user decides on the replacement";
+        EXPECT_EQ(+rew.MFO_B, +before.MFO_B) << "the user decides on the replacement";
         EXPECT_EQ(rew.K_SC_B.utf8(), "30101810100000000001");
         rew = before;
     }

@@ -519,7 +519,7 @@ TEST_F(UpdateRewTest, TaxPaymentIsSavedAsTypedAndAClosedAccountNamesItsReplaceme
     const auto orders = readRecords<RewRecord>();
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].N_SC_B.raw(), "03100643000000018500");
-    EXPECT_EQ(orders[0].MFO_B, 17003983);
+    EXPECT_EQ(+orders[0].MFO_B, 17003983);
 
     open(UpdateRewWindow::InsertRecord);
     typeCompleteOrder();
