@@ -1,6 +1,8 @@
 #include "orders/check_order.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@ namespace {
 constexpr std::string_view kPayerKeyWrong = "Некорр.счет плательщ.(по ключу)";
 constexpr std::string_view kUnknownBik = "Ошибочный код БИК ???";
 constexpr std::string_view kCorrClosed = "Этот корсчет банка закрыт???";
+constexpr std::string_view kCorrKeyWrong = "Некорр.корсчет банка (по ключу)";
 constexpr std::string_view kNoSuchCorr = "Такого корсчета нет в базе???";
 constexpr std::string_view kBadBalance = "Недопустимый бал.сч. 2 пор.";
 constexpr std::string_view kAccountClosed = "Этот л.с. в этом банке закрыт?";
@@ -32,10 +35,42 @@ const Str<80>& unknownBankName() {
 }
 
 struct Failure {
-    std::string_view message;
+    Failure(std::string_view m, const std::vector<Beep>* s, std::string_view f)
+        : message(m), signal(s), focus(f) {}
+    std::string message;
     const std::vector<Beep>* signal;
     std::string_view focus;
 };
+
+// A treasury body (an office of the Federal Treasury) has a BIK beginning with 01.
+bool treasuryBody(LONG bik) {
+    return bik / 10000000 == 1;
+}
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text;
+}
+
+// Treasury accounts (03...) carry no control key in their ninth digit, so the key test does not
+// apply to them.
+bool treasuryAccount(LONG bik, const Str<20>& account) {
+    return treasuryBody(bik) && withoutLeadingBlanks(account.raw()).substr(0, 2) == "03";
+}
+
+// "... закрыт??? Новый: 044525225 30101810400000000225" when the directory names a replacement.
+std::string closedMessage(std::string_view closed, const KszRecord& ksz) {
+    std::string text(closed);
+    if (ksz.MFO_N == 0 && ksz.KS_N.blank()) return text;
+    text += " Новый:";
+    if (ksz.MFO_N != 0) {
+        char bik[16];
+        std::snprintf(bik, sizeof bik, " %09ld", long{ksz.MFO_N});
+        text += bik;
+    }
+    if (!ksz.KS_N.blank()) text += " " + ksz.KS_N.utf8();
+    return text;
+}
 
 // One side of the order: its bank's BIK and the fields completed from the directory.
 struct BankSide {
@@ -66,8 +101,13 @@ std::optional<Failure> completeBank(const BankSide& side, OrderReferences& refs,
     key.assignFrom(side.corr);
     KszRecord ksz;
     if (refs.fetchKsz(key, ksz) && !(ksz.KS == ksz.KS_N) && ksz.MFO == side.bik)
-        return Failure{kCorrClosed, &beeps::threeTone, side.corrControl};
+        return Failure{closedMessage(kCorrClosed, ksz), &beeps::threeTone, side.corrControl};
     if (!(mco.KS == side.corr)) return Failure{kNoSuchCorr, &beeps::threeTone, side.bikControl};
+    // A treasury body's single treasury account is kept with the Bank of Russia, so its key
+    // counts with the settlement-centre part of the BIK.
+    if (treasuryBody(side.bik) && side.corr.raw().substr(0, 5) == "40102" &&
+        !accountKeyValid(side.bik, side.corr.raw(), BankPart::SettlementCentre))
+        return Failure{kCorrKeyWrong, &beeps::threeTone, side.corrControl};
     return std::nullopt;
 }
 
@@ -76,8 +116,7 @@ std::optional<Failure> checkRecipientAccount(RewRecord& rew, OrderReferences& re
     constexpr std::string_view control = "?REW:N_SC_B";
 
     // The balance account of the second order: the first five characters, leading blanks aside.
-    std::string_view lead = rew.N_SC_B.raw();
-    while (!lead.empty() && lead.front() == ' ') lead.remove_prefix(1);
+    const std::string_view lead = withoutLeadingBlanks(rew.N_SC_B.raw());
     const auto balance = plainNumber(lead.substr(0, 5));
     Bl2Record bl2;
     if (!balance || !refs.fetchBl2(LONG(std::stol(*balance)), bl2))
@@ -88,10 +127,16 @@ std::optional<Failure> checkRecipientAccount(RewRecord& rew, OrderReferences& re
     KszRecord ksz;
     if (refs.fetchKsz(key, ksz)) return Failure{kAccountClosed, &beeps::threeTone, control};
 
-    // The account in normal form: its number right-aligned in the field. Text that is not a
-    // number is left as typed (the key test below refuses it).
-    if (const auto number = plainNumber(rew.N_SC_B.raw()); number && number->size() <= 20)
+    // The account in normal form: its number right-aligned in the field. A full account of
+    // twenty digits stays as typed, leading zero and all (treasury accounts begin with 03), and
+    // text that is not a number is left as typed too (the key test below refuses it).
+    const std::string_view typed = rew.N_SC_B.raw();
+    const bool fullAccount =
+        std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (const auto number = plainNumber(rew.N_SC_B.raw());
+        !fullAccount && number && number->size() <= 20)
         rew.N_SC_B.assignRaw(std::string(20 - number->size(), ' ') + *number);
+    if (treasuryAccount(rew.MFO_B, rew.N_SC_B)) return std::nullopt;
     const BankPart part =
         recipientMco.KS.blank() ? BankPart::SettlementCentre : BankPart::CreditInstitution;
     if (!accountKeyValid(rew.MFO_B, rew.N_SC_B.raw(), part))
@@ -140,7 +185,8 @@ bool beginsWith(std::string_view text, std::string_view start) {
 }
 
 std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, Globals& g) {
-    if (!accountKeyValid(rew.MFO_A, rew.N_SC_A.raw(), BankPart::CreditInstitution))
+    if (!treasuryAccount(rew.MFO_A, rew.N_SC_A) &&
+        !accountKeyValid(rew.MFO_A, rew.N_SC_A.raw(), BankPart::CreditInstitution))
         return Failure{kPayerKeyWrong, &beeps::lowBeep, "?REW:N_SC_A"};
 
     McoRecord mco;

@@ -65,8 +65,8 @@ class UpdateRewLogic {
     Dictionary& dct() { return dct_; }
     RewRecord& rew() { return dct_.REW; }
 
-    // The form's message line.
-    Str<50> MES_REW;
+    // The form's message line, wide enough to name a closed account's replacement.
+    Str<80> MES_REW;
     // The OK button's visibility.
     bool okVisible = false;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/file_layouts.h"
+#include "exchange/ed807_import.h"
 #include "platform/files/flat_file.h"
 
 namespace {
@@ -18,13 +19,16 @@ const char* const kUsage =
     "Usage:\n"
     "  pordex-import [--dir FOLDER] [--append] [LABEL=]FLATFILE...\n"
     "  pordex-import [--dir FOLDER] --export LABEL FLATFILE\n"
+    "  pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE]\n"
     "\n"
     "Loads each FLATFILE (fixed-length records, as supplied) into its data file under FOLDER\n"
     "(default: the current folder): DATA/Bik.dat, DATA/Mco.dat, ... or PRP. The data file is\n"
     "named by LABEL (BIK, MCO, KSZ, BL2, PRP, KBP, POL, KNN, REW) or else by the FLATFILE's\n"
     "name (Bik.dat -> BIK). The content is replaced, or added to with --append; a file that\n"
     "does not fit the record length, or a record the keys refuse, loads nothing.\n"
-    "--export writes the data file LABEL to FLATFILE in the same form.\n";
+    "--export writes the data file LABEL to FLATFILE in the same form.\n"
+    "--ed807 loads the Bank of Russia's bank directory (BIK, MCO, KSZ) and the list of permitted\n"
+    "balance accounts (BL2; the shipped one unless --bl2 names another).\n";
 
 const FileDesc* const kFiles[] = {&pordex::rewFile(), &pordex::bl2File(), &pordex::kbpFile(),
                                   &pordex::knnFile(), &pordex::kszFile(), &pordex::mcoFile(),
@@ -51,6 +55,7 @@ const FileDesc* byFileName(const std::filesystem::path& p) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (pordex::exchange::isEd807Import(args)) return pordex::exchange::runEd807Import(args);
     std::filesystem::path folder;
     bool append = false, exporting = false;
     std::vector<std::string> files;

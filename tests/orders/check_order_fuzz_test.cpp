@@ -9,6 +9,7 @@
 #include "orders/account_key.h"
 #include "orders/check_order.h"
 #include "orders/memory_references.h"
+#include "orders/update_rew_logic.h"
 #include "platform/runtime/codec.h"
 
 namespace pordex {
@@ -238,12 +239,13 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
         for (char c : g.after) ASSERT_EQ(c, 0x5A);
         ASSERT_TRUE(sameBytes(withChangeableFieldsFrom(input, g.rew), g.rew));
         ASSERT_EQ(globals().ER, r.passed ? 0 : 1);
-        ASSERT_LE(utf8ToCp1251(r.message).size(), 50u);
+        ASSERT_LE(utf8ToCp1251(r.message).size(), decltype(UpdateRewLogic::MES_REW)::size());
         if (r.passed) {
             ++passed;
         } else {
             ASSERT_EQ(foci.count(r.focus), 1u) << r.focus;
-            reached.insert(r.focus + " " + r.message);
+            // A closed account's message goes on with its replacement, which varies.
+            reached.insert(r.focus + " " + r.message.substr(0, r.message.find(" Новый:")));
         }
 
         const RewRecord once = g.rew;

@@ -151,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"PayerBikUnknown", [](RewRecord& r) { r.MFO_A = kUnknownBik; },
                  "Ошибочный код БИК ???", beeps::threeTone, "?REW:MFO_A"},
         FailCase{"PayerCorrClosed", [](RewRecord& r) { r.MFO_A = kClosedCorrBik; },
-                 "Этот корсчет банка закрыт???", beeps::threeTone, "?REW:K_SC_A"},
+                 "Этот корсчет банка закрыт??? Новый: 30101810100000000111", beeps::threeTone,
+                 "?REW:K_SC_A"},
         FailCase{"PayerCorrLongerThanField", [](RewRecord& r) { r.MFO_A = kLongCorrBik; },
                  "Такого корсчета нет в базе???", beeps::threeTone, "?REW:MFO_A"},
         FailCase{"RecipientBikUnknown", [](RewRecord& r) { r.MFO_B = 999999225; },
@@ -159,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"RecipientBikZero", [](RewRecord& r) { r.MFO_B = 0; }, "Ошибочный код БИК ???",
                  beeps::threeTone, "?REW:MFO_B"},
         FailCase{"RecipientCorrClosed", [](RewRecord& r) { r.MFO_B = kClosedCorrBik; },
-                 "Этот корсчет банка закрыт???", beeps::threeTone, "?REW:K_SC_B"},
+                 "Этот корсчет банка закрыт??? Новый: 30101810100000000111", beeps::threeTone,
+                 "?REW:K_SC_B"},
         FailCase{"RecipientCorrLongerThanField", [](RewRecord& r) { r.MFO_B = kLongCorrBik; },
                  "Такого корсчета нет в базе???", beeps::threeTone, "?REW:MFO_B"},
         FailCase{"BalanceAccountNotPermitted",
@@ -306,6 +308,91 @@ TEST_F(CheckOrderTest, RecipientAccountIsRewrittenRightAligned) {
         if (!c.passes) {
             EXPECT_EQ(r.focus, "?REW:N_SC_B");
         }
+    }
+}
+
+// The single tax account: a treasury body (BIK 01...), its treasury account 40102... and the
+// recipient's treasury account 03... that carries no key.
+constexpr LONG kTreasuryBik = 17003983;
+constexpr const char* kTreasuryCorr = "40102810445370000059";
+constexpr const char* kTaxAccount = "03100643000000018500";
+
+TEST_F(CheckOrderTest, TaxPaymentToATreasuryAccountPassesAndIsKeptAsTyped) {
+    refs.addMco(kTreasuryBik, kTreasuryCorr);
+    refs.addBik(kTreasuryBik, "ОТДЕЛЕНИЕ ТУЛА БАНКА РОССИИ//УФК по Тульской области г Тула");
+    refs.addBl2(3100);
+    rew.MFO_B = kTreasuryBik;
+    rew.N_SC_B = kTaxAccount;
+
+    const CheckResult confirm = run(CheckMode::Confirm);
+    EXPECT_TRUE(confirm.passed) << confirm.message;
+    EXPECT_TRUE(confirm.showOk);
+    EXPECT_EQ(rew.N_SC_B.utf8(), kTaxAccount);
+    EXPECT_EQ(rew.K_SC_B.utf8(), kTreasuryCorr);
+    const RewRecord confirmed = rew;
+    EXPECT_TRUE(run(CheckMode::Save).passed);
+    EXPECT_TRUE(sameBytes(rew, confirmed)) << "OK saves what \"Готово???\" showed";
+
+    // A treasury account paid from: no key test on the payer's side either.
+    rew.MFO_A = kTreasuryBik;
+    rew.N_SC_A = "03212643000000012300";
+    EXPECT_TRUE(run().passed);
+}
+
+TEST_F(CheckOrderTest, TreasuryKeyRules) {
+    refs.addMco(kTreasuryBik, kTreasuryCorr);
+    refs.addMco(18000000, "40102810145370000008");  // a treasury account whose key is wrong
+    refs.addBl2(3100);
+    const struct {
+        const char* name;
+        LONG bik;
+        const char* account;
+        const char* message;
+        const char* focus;
+    } cases[] = {
+        // Only a treasury body's 03... accounts go without a key.
+        {"KeylessAtTreasury", kTreasuryBik, "03100643000000018500", "", ""},
+        {"KeylessAtBank", kRecipientBik, "03100643000000018500", "Некорр.счет п/плат.(по ключу)",
+         "?REW:N_SC_B"},
+        {"OrdinaryAccountAtTreasuryKeepsItsKey", kTreasuryBik, "40702810700000000077",
+         "Некорр.счет п/плат.(по ключу)", "?REW:N_SC_B"},
+        {"TreasuryCorrKeyWrong", 18000000, "03100643000000018500",
+         "Некорр.корсчет банка (по ключу)", "?REW:K_SC_B"},
+    };
+    for (const auto& c : cases) {
+        rew.MFO_B = c.bik;
+        rew.N_SC_B = c.account;
+        const CheckResult r = run();
+        EXPECT_EQ(r.message, c.message) << c.name;
+        EXPECT_EQ(r.focus, c.focus) << c.name;
+        EXPECT_EQ(rew.N_SC_B.utf8(), c.account) << c.name << ": twenty digits stay as typed";
+    }
+}
+
+TEST_F(CheckOrderTest, ClosedCorrespondentAccountNamesItsReplacement) {
+    constexpr LONG kClosedBik = 45678001;
+    const struct {
+        LONG newBik;
+        const char* newAccount;
+        const char* message;
+    } cases[] = {
+        {44525225, "30101810400000000225",
+         "Этот корсчет банка закрыт??? Новый: 044525225 30101810400000000225"},
+        {44525225, "", "Этот корсчет банка закрыт??? Новый: 044525225"},
+        {0, "", "Этот корсчет банка закрыт???"},
+    };
+    for (const auto& c : cases) {
+        MemoryReferences own = refs;
+        own.addMco(kClosedBik, "30101810100000000001");
+        own.addKsz(kClosedBik, "30101810100000000001", c.newAccount, c.newBik);
+        rew.MFO_B = kClosedBik;
+        const RewRecord before = rew;
+        const CheckResult r = CheckOrder(rew, own, CheckMode::Confirm);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.focus, "?REW:K_SC_B");
+        EXPECT_EQ(+rew.MFO_B, +before.MFO_B) << "the user decides on the replacement";
+        EXPECT_EQ(rew.K_SC_B.utf8(), "30101810100000000001");
+        rew = before;
     }
 }
 

@@ -490,5 +490,52 @@ TEST_F(UpdateRewTest, WindowHasItsDesignedSizeAsMinimumAndRemembersItsPlace) {
     EXPECT_EQ(form_->size(), designed + QSize(100, 60));
 }
 
+TEST_F(UpdateRewTest, TaxPaymentIsSavedAsTypedAndAClosedAccountNamesItsReplacement) {
+    // The single tax account at a treasury body, and a bank whose account was closed.
+    McoRecord treasury{}, closed{};
+    treasury.MFO = 17003983;
+    treasury.KS = "40102810445370000059";
+    closed.MFO = 44525001;
+    closed.KS = "30101810100000000001";
+    storeRecords(std::vector{treasury, closed});
+    storeRecords(std::vector{Bl2Record{3100}});
+    KszRecord k{};
+    k.MFO = 44525001;
+    k.KS = "30101810100000000001";
+    k.MFO_N = 44525225;
+    k.KS_N = "30101810400000000225";
+    storeRecords(std::vector{k});
+
+    open(UpdateRewWindow::InsertRecord);
+    typeCompleteOrder();
+    enter("?REW:MFO_B", "017003983");
+    enter("?REW:N_SC_B", "03100643000000018500");
+    press("?BUTTON7");
+    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
+    EXPECT_EQ(shown("?REW:N_SC_B"), "03100643000000018500");
+    EXPECT_EQ(shown("?REW:K_SC_B"), "40102810445370000059");
+    press("?OK");
+    ASSERT_EQ(response_, UpdateRewWindow::RequestCompleted);
+    const auto orders = readRecords<RewRecord>();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].N_SC_B.raw(), "03100643000000018500");
+    EXPECT_EQ(+orders[0].MFO_B, 17003983);
+
+    open(UpdateRewWindow::InsertRecord);
+    typeCompleteOrder();
+    enter("?REW:MFO_B", "044525001");
+    press("?BUTTON7");
+    const QString message =
+        QStringLiteral("Этот корсчет банка закрыт??? Новый: 044525225 30101810400000000225");
+    EXPECT_EQ(shown("?MES_REW"), message);
+    auto* line = ctl<QLabel>("?MES_REW");
+    ASSERT_NE(line, nullptr);
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(message), line->contentsRect().width())
+        << "the message line shows it whole";
+    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:K_SC_B"));
+    EXPECT_EQ(shown("?REW:MFO_B"), "044525001") << "the user decides on the replacement";
+    EXPECT_FALSE(okVisible());
+}
+
 }  // namespace
 }  // namespace pordex

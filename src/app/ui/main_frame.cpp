@@ -11,6 +11,7 @@
 
 #include "app/ui/sign_on.h"
 #include "app/ui/window_starts.h"
+#include "exchange/ui/ed807_load_window.h"
 #include "platform/files/error_manager.h"
 #include "platform/ui/printer_setup.h"
 #include "platform/ui/settings_store.h"
@@ -68,12 +69,19 @@ MainFrame::MainFrame(WindowThread& mainThread)
     signOn_->setObjectName(QStringLiteral("?SignOn"));
     signOn_->setStatusTip(QStringLiteral("Remove item to Windows Clipboard"));
 
+    start->addSeparator();
+    loadDirectory_ = start->addAction(QStringLiteral("Загрузить справочник БИК (ED807)…"));
+    loadDirectory_->setObjectName(QStringLiteral("?LoadEd807"));
+    loadDirectory_->setStatusTip(QStringLiteral("Load the Bank of Russia's bank directory"));
+
     statusBar()->setSizeGripEnabled(true);
 
     connect(printerSetup_, &QAction::triggered, this, [this] { ui::openPrinterSetup(this); });
     connect(exit_, &QAction::triggered, this, &QWidget::close);
     // A new sign-on window each time; the frame goes on at once.
     connect(signOn_, &QAction::triggered, this, [] { startOnNewThread<SignOn>(); });
+    connect(loadDirectory_, &QAction::triggered, this,
+            [this] { (new exchange::Ed807LoadWindow(this))->start(); });
 
     ui::setDesktopOrigin([this] { return centralWidget()->mapToGlobal(QPoint(0, 0)); });
 }

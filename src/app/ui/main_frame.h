@@ -25,6 +25,7 @@ class MainFrame : public QMainWindow {
     QAction* printerSetupItem() const { return printerSetup_; }
     QAction* exitItem() const { return exit_; }
     QAction* signOnItem() const { return signOn_; }
+    QAction* loadDirectoryItem() const { return loadDirectory_; }
 
     // Ends the program: every window closes, then the frame; `status` is the exit status.
     void endProgram(int status);
@@ -48,6 +49,7 @@ class MainFrame : public QMainWindow {
     QAction* printerSetup_ = nullptr;
     QAction* exit_ = nullptr;
     QAction* signOn_ = nullptr;
+    QAction* loadDirectory_ = nullptr;
     int status_ = 0;
     bool closing_ = false;
 };

@@ -219,7 +219,7 @@ std::vector<ControlDecl> build() {
                  .w = 283,
                  .h = 10,
                  .use = "MES_REW",
-                 .picture = "s50",
+                 .picture = "s80",
                  .color = Color::Red,
                  .parentSheet = true});                                         // 67
     c.push_back(sheetPrompt("Номер документа:", 6, 18));                        // 68
