@@ -709,6 +709,13 @@ TEST_F(RecordFileTest, AFileThatCannotBeWrittenOpensReadOnlyWithANotice) {
     }
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.data().c_str(), 0755), 0);
+    {
+        // Its owner's next open sees readers who cannot write the folder and leaves the
+        // write-ahead log, whose side files they could not create.
+        RecordFile owner(rewFile());
+        ASSERT_TRUE(owner.open());
+    }
+    EXPECT_EQ(RawDb("DATA/Rew.dat").text("PRAGMA journal_mode"), "delete");
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
