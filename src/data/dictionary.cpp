@@ -43,6 +43,15 @@ void Dictionary::FilesInit() {
     });
 }
 
+std::string Dictionary::openRegisteredWithoutWaiting() {
+    std::string held;
+    forEachFile(*this, [&](auto&, auto& access, auto&, const files::FileDesc& d) {
+        if (!held.empty() || access.openCount() == 0 || access.reallyOpen()) return;
+        if (!access.tryUse() && access.waiting()) held = d.path;
+    });
+    return held;
+}
+
 void Dictionary::DctKill() {
     if (!initialised_) return;
     forEachFile(*this, [&](auto&, auto&, auto& relate, const files::FileDesc& d) {

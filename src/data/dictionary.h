@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "data/file_layouts.h"
@@ -76,6 +77,11 @@ class Dictionary {
     FileManager<R>& access();
     template <class R>
     RelationManager<R>& relate();
+
+    // Opens every file a window of this thread has registered and that is not open yet, none
+    // of them waiting for a lock another program holds (files::LockWait::Poll). Returns the
+    // name of a file still held by one, "" when none is.
+    std::string openRegisteredWithoutWaiting();
 
     // Follows the set-up and tear-down file by file: ("init", "REW") ... ("kill", "PRP").
     using Trace = std::function<void(std::string_view step, std::string_view label)>;
