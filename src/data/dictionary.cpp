@@ -43,11 +43,17 @@ void Dictionary::FilesInit() {
     });
 }
 
-std::string Dictionary::openRegisteredWithoutWaiting() {
+std::string Dictionary::openRegisteredWithoutWaiting(
+    std::set<std::string, std::less<>>& settled) {
     std::string held;
     forEachFile(*this, [&](auto&, auto& access, auto&, const files::FileDesc& d) {
-        if (!held.empty() || access.openCount() == 0 || access.reallyOpen()) return;
-        if (!access.tryUse() && access.waiting()) held = d.path;
+        if (!held.empty() || access.openCount() == 0 || access.reallyOpen() ||
+            settled.count(d.label))
+            return;
+        if (!access.tryUse() && access.waiting())
+            held = d.path;
+        else
+            settled.emplace(d.label);
     });
     return held;
 }

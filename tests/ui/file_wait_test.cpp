@@ -31,9 +31,8 @@ class LoopWatch {
   public:
     LoopWatch() {
         clock_.start();
-        QObject::connect(&tick_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-        });
+        QObject::connect(&tick_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
         tick_.start(1);
     }
     qint64 longestMs() const { return longest_; }
@@ -73,8 +72,7 @@ TEST_F(FileWaitTest, AWindowWaitsForAHeldFileWhileTheOthersWorkOn) {
     EXPECT_FALSE(held->isOpened());
     QDialog* note = waitNote();
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->findChild<QLabel*>("fileWaitText")->text(),
-              FileWait::noteText("DATA/Kbp.dat"));
+    EXPECT_EQ(note->findChild<QLabel*>("fileWaitText")->text(), FileWait::noteText("DATA/Kbp.dat"));
     EXPECT_EQ(note->cursor().shape(), Qt::BusyCursor);
 
     // Meanwhile another window, on a file nobody holds, opens and answers its buttons.

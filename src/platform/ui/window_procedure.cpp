@@ -179,8 +179,8 @@ void WindowProcedure::run(Done done) {
     if (closing_) return;  // init may end the window (a file that would not open)
     // The files the window registered are opened now, where a file another program holds can
     // be waited for without freezing the other windows; the window opens once they are open.
-    auto openFiles = [this] {
-        return closing_ ? std::string() : dct().openRegisteredWithoutWaiting();
+    auto openFiles = [this, settled = std::set<std::string, std::less<>>()]() mutable {
+        return closing_ ? std::string() : dct().openRegisteredWithoutWaiting(settled);
     };
     auto open = [this] {
         if (!closing_) showOpened();
