@@ -140,22 +140,32 @@ void BM_JournalOpeningDuringALock(benchmark::State& state) {
         release.start(holdSeconds * 1000);
 
         QElapsedTimer clock, sinceStart;
-        qint64 longest = 0;
+        qint64 longestWaiting = 0, longest = 0;
+        ui::WindowProcedure* journal = nullptr;
         QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout,
-                         [&] { longest = std::max(longest, clock.restart()); });
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 gap = clock.restart();
+            longest = std::max(longest, gap);
+            // Until the window has opened: the wait itself, not the window's own building.
+            if (journal && !journal->isOpened()) longestWaiting = std::max(longestWaiting, gap);
+        });
         clock.start();
         sinceStart.start();
         tick.start(1);
 
         auto thread = std::make_unique<WindowThread>();
-        auto* journal = new RewTab(*thread, nullptr);
-        journal->adoptThread(std::move(thread));
-        journal->run();
+        auto* rewTab = new RewTab(*thread, nullptr);
+        rewTab->adoptThread(std::move(thread));
+        rewTab->run();
+        journal = rewTab;
         while (!journal->isOpened() && sinceStart.elapsed() < (holdSeconds + 15) * 1000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        state.counters["opened_after_s"] = sinceStart.elapsed() / 1000.0;
-        state.counters["longest_block_ms"] = static_cast<double>(longest);
+        const qint64 openedAt = sinceStart.elapsed();
+        while (sinceStart.elapsed() < openedAt + 300)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        state.counters["longest_block_waiting_ms"] = static_cast<double>(longestWaiting);
+        state.counters["opened_after_s"] = openedAt / 1000.0;
+        state.counters["longest_block_with_opening_ms"] = static_cast<double>(longest);
         state.counters["read_only"] =
             journal->dct().Access.REW.file() && journal->dct().Access.REW.file()->readOnly();
         tick.stop();

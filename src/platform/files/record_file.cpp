@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/files/record_sql.h"
@@ -435,12 +436,33 @@ struct Failure {
     std::string text;  // when set, replaces the description of rc
 };
 
+// Waits up to `ms` for a lock another connection holds, trying again every millisecond: a
+// writer's transactions follow each other closely, and SQLite's own waiting, which backs off to
+// a try every 100 ms, would seldom find the file free between two of them.
+int onBusy(void* ms, int tries) {
+    using Clock = std::chrono::steady_clock;
+    thread_local Clock::time_point since;  // a thread waits for one lock at a time
+    const auto now = Clock::now();
+    if (tries == 0) since = now;
+    const auto limit = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(ms));
+    if (now - since >= limit) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+void waitForLocks(sqlite3* db, int ms) {
+    if (ms <= 0)
+        sqlite3_busy_handler(db, nullptr, nullptr);
+    else
+        sqlite3_busy_handler(db, onBusy, reinterpret_cast<void*>(static_cast<std::intptr_t>(ms)));
+}
+
 int openDb(sqlite3** db, const std::string& path, int flags, int lockWaitMs) {
     *db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_extended_result_codes(*db, 1);
-    sqlite3_busy_timeout(*db, lockWaitMs);
+    waitForLocks(*db, lockWaitMs);
     // Nothing here may read the file: it is checked first.
     rc = sql::registerCollations(*db);
     if (rc != SQLITE_OK) return rc;
@@ -532,9 +554,9 @@ void chooseJournalMode(sqlite3* db, const std::string& path) {
     std::string mode;
     query(db, "PRAGMA journal_mode", [&](sqlite3_stmt* st) { mode = columnText(st, 0); });
     if (mode == want) return;
-    sqlite3_busy_timeout(db, 0);
+    waitForLocks(db, 0);
     sqlite3_exec(db, ("PRAGMA journal_mode = " + want).c_str(), nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(db, RecordFile::kLockRecoverySeconds * 1000);
+    waitForLocks(db, RecordFile::kLockRecoverySeconds * 1000);
 }
 
 int createSchema(sqlite3* db, const FileDesc& desc) {
@@ -765,7 +787,7 @@ bool RecordFile::open() {
     if (!impl_->readOnly) chooseJournalMode(impl_->db, path);
     // Every confirmed change is on the disk before the call returns.
     impl_->exec("PRAGMA synchronous = FULL");
-    sqlite3_busy_timeout(impl_->db, kLockRecoverySeconds * 1000);
+    waitForLocks(impl_->db, kLockRecoverySeconds * 1000);
     impl_->forgetWait();
     return true;
 }
@@ -850,9 +872,9 @@ namespace {
 // remains waits at most for readers to finish their statement.
 int beginWrite(RecordFile::Impl& impl) {
     if (impl.lockWait != LockWait::Poll) return impl.exec("BEGIN IMMEDIATE");
-    sqlite3_busy_timeout(impl.db, 0);
+    waitForLocks(impl.db, 0);
     const int rc = impl.exec("BEGIN IMMEDIATE");
-    sqlite3_busy_timeout(impl.db, RecordFile::kLockRecoverySeconds * 1000);
+    waitForLocks(impl.db, RecordFile::kLockRecoverySeconds * 1000);
     return rc;
 }
 
