@@ -49,14 +49,6 @@ QDialog* waitNote() {
     return nullptr;
 }
 
-PayerList* startList() {
-    auto t = std::make_unique<WindowThread>();
-    auto* w = new PayerList(*t, nullptr);
-    w->adoptThread(std::move(t));
-    w->run();
-    return w;
-}
-
 class FileWaitTest : public UiTest {};
 
 // A window whose file another program holds locked waits for it with a note on itself, while
@@ -68,7 +60,7 @@ TEST_F(FileWaitTest, AWindowWaitsForAHeldFileWhileTheOthersWorkOn) {
     ASSERT_EQ(other.exec("PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE"), SQLITE_OK);
 
     LoopWatch loop;
-    PayerList* held = startList();
+    PayerList* held = startPayerList();
     EXPECT_FALSE(held->isOpened());
     QDialog* note = waitNote();
     ASSERT_NE(note, nullptr);
@@ -103,11 +95,7 @@ TEST_F(FileWaitTest, ClosingTheNoteCancelsTheWindow) {
     OtherProgram other("DATA/Kbp.dat");
     ASSERT_EQ(other.exec("PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE"), SQLITE_OK);
     BYTE response = 0;
-    auto t = std::make_unique<WindowThread>();
-    auto* w = new PayerList(*t, nullptr);
-    w->adoptThread(std::move(t));
-    QPointer<WindowProcedure> window(w);
-    w->run([&](BYTE r) { response = r; });
+    QPointer<WindowProcedure> window(startPayerList([&](BYTE r) { response = r; }));
     ASSERT_NE(waitNote(), nullptr);
     waitNote()->reject();
     flush();
@@ -120,7 +108,7 @@ TEST_F(FileWaitTest, ClosingTheNoteCancelsTheWindow) {
 // and saves when the file is free.
 TEST_F(FileWaitTest, ASaveMeetingAHeldFileWaitsAndThenSaves) {
     storeRecords<KbpRecord>({payer(1, "Один")});
-    PayerList* list = startList();
+    PayerList* list = startPayerList();
     ASSERT_TRUE(list->isOpened());
     QTest::keyClick(list->list()->view(), Qt::Key_Insert);
     auto* form = dynamic_cast<PayerForm*>(list->nestedWindow());
