@@ -29,6 +29,7 @@ FileWait::FileWait(QWidget* owner, QWidget* modalOn, const std::string& file, At
     note_->setWindowTitle(owner->windowTitle());
     // The busy cursor on the waiting window only: the others are not waiting.
     note_->setCursor(Qt::BusyCursor);
+    note_->setMinimumWidth(300);  // room for the waiting window's title
     auto* layout = new QVBoxLayout(note_);
     label_ = new QLabel(noteText(file), note_);
     label_->setObjectName(QStringLiteral("fileWaitText"));
