@@ -43,6 +43,21 @@ void Dictionary::FilesInit() {
     });
 }
 
+std::string Dictionary::openRegisteredWithoutWaiting(
+    std::set<std::string, std::less<>>& settled) {
+    std::string held;
+    forEachFile(*this, [&](auto&, auto& access, auto&, const files::FileDesc& d) {
+        if (!held.empty() || access.openCount() == 0 || access.reallyOpen() ||
+            settled.count(d.label))
+            return;
+        if (!access.tryUse() && access.waiting())
+            held = d.path;
+        else
+            settled.emplace(d.label);
+    });
+    return held;
+}
+
 void Dictionary::DctKill() {
     if (!initialised_) return;
     forEachFile(*this, [&](auto&, auto&, auto& relate, const files::FileDesc& d) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "data/file_layouts.h"
@@ -76,6 +78,12 @@ class Dictionary {
     FileManager<R>& access();
     template <class R>
     RelationManager<R>& relate();
+
+    // Opens every file a window of this thread has registered and that is not open yet, none
+    // of them waiting for a lock another program holds (files::LockWait::Poll). Returns the
+    // name of a file still held by one, "" when none is. `settled` collects the labels of the
+    // files opened or given up (their failure shown), which a further call leaves alone.
+    std::string openRegisteredWithoutWaiting(std::set<std::string, std::less<>>& settled);
 
     // Follows the set-up and tear-down file by file: ("init", "REW") ... ("kill", "PRP").
     using Trace = std::function<void(std::string_view step, std::string_view label)>;

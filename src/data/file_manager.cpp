@@ -56,9 +56,27 @@ bool FileManagerBase::use() {
     }
     if (reallyOpen()) return true;
     if (!file_) file_ = std::make_unique<files::RecordFile>(*desc_, *errors_, status_);
+    file_->setLockWait(lockWait_);
     if (file_->open()) return true;
     lastStatus_ = files::Status::Failed;
     return false;
+}
+
+bool FileManagerBase::tryUse() {
+    const files::LockWait before = lockWait_;
+    setLockWait(files::LockWait::Poll);
+    const bool ok = use();
+    setLockWait(before);
+    return ok;
+}
+
+void FileManagerBase::setLockWait(files::LockWait wait) {
+    lockWait_ = wait;
+    if (file_) file_->setLockWait(wait);
+}
+
+bool FileManagerBase::waiting() const {
+    return file_ && file_->waiting();
 }
 
 files::RecordFile* FileManagerBase::file() {

@@ -56,6 +56,13 @@ class FileManagerBase {
 
     // Completes the deferred open; false after a reported failure.
     bool use();
+    // One attempt at the deferred open that does not wait for a lock another program holds:
+    // false with waiting() while it holds it (see files::LockWait::Poll).
+    bool tryUse();
+    // How the file's open and changes meet a lock (files::LockWait), and whether the last of
+    // them was held back by one.
+    void setLockWait(files::LockWait wait);
+    bool waiting() const;
     // The record file, opened; nullptr after a reported failure or before init.
     files::RecordFile* file();
 
@@ -120,6 +127,7 @@ class FileManagerBase {
     files::Position position_;
     bool freshSet_ = true;  // right after set(): previous() reads from the end
     files::RecordFilter filter_;
+    files::LockWait lockWait_ = files::LockWait::Block;
 };
 
 // Typed on the file's record: `dct.Access.REW.record().N_SC_A`.

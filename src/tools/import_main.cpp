@@ -17,7 +17,7 @@ using pordex::files::FileDesc;
 
 const char* const kUsage =
     "Usage:\n"
-    "  pordex-import [--dir FOLDER] [--append] [LABEL=]FLATFILE...\n"
+    "  pordex-import [--dir FOLDER] [--append] [--allow-empty] [LABEL=]FLATFILE...\n"
     "  pordex-import [--dir FOLDER] --export LABEL FLATFILE\n"
     "  pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE]\n"
     "\n"
@@ -25,10 +25,16 @@ const char* const kUsage =
     "(default: the current folder): DATA/Bik.dat, DATA/Mco.dat, ... or PRP. The data file is\n"
     "named by LABEL (BIK, MCO, KSZ, BL2, PRP, KBP, POL, KNN, REW) or else by the FLATFILE's\n"
     "name (Bik.dat -> BIK). The content is replaced, or added to with --append; a file that\n"
-    "does not fit the record length, or a record the keys refuse, loads nothing.\n"
-    "--export writes the data file LABEL to FLATFILE in the same form.\n"
-    "--ed807 loads the Bank of Russia's bank directory (BIK, MCO, KSZ) and the list of permitted\n"
-    "balance accounts (BL2; the shipped one unless --bl2 names another).\n";
+    "does not fit the record length, or a record the keys refuse, loads nothing. An empty
+"
+    "FLATFILE loads only with --allow-empty (replacing, it empties the data file).
+"
+    "--export writes the data file LABEL to FLATFILE in the same form.
+"
+    "--ed807 loads the Bank of Russia's bank directory (BIK, MCO, KSZ) and the list of permitted
+"
+    "balance accounts (BL2; the shipped one unless --bl2 names another).
+";
 
 const FileDesc* const kFiles[] = {&pordex::rewFile(), &pordex::bl2File(), &pordex::kbpFile(),
                                   &pordex::knnFile(), &pordex::kszFile(), &pordex::mcoFile(),
@@ -57,7 +63,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (pordex::exchange::isEd807Import(args)) return pordex::exchange::runEd807Import(args);
     std::filesystem::path folder;
-    bool append = false, exporting = false;
+    bool append = false, exporting = false, allowEmpty = false;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
@@ -67,6 +73,8 @@ int main(int argc, char** argv) {
             folder = args[++i];
         } else if (args[i] == "--append") {
             append = true;
+        } else if (args[i] == "--allow-empty") {
+            allowEmpty = true;
         } else if (args[i] == "--export") {
             exporting = true;
         } else if (args[i].rfind("--", 0) == 0) {
@@ -110,6 +118,7 @@ int main(int argc, char** argv) {
     }
 
     int failures = 0;
+    bool notAFile = false;
     for (const std::string& arg : files) {
         const auto eq = arg.find('=');
         const std::filesystem::path flat =
@@ -134,14 +143,17 @@ int main(int argc, char** argv) {
         pordex::files::RecordFile file(*d);
         const auto r = pordex::files::importFlat(
             file, flat,
-            append ? pordex::files::FlatMode::Append : pordex::files::FlatMode::Replace);
+            append ? pordex::files::FlatMode::Append : pordex::files::FlatMode::Replace,
+            allowEmpty ? pordex::files::EmptyInput::Allow : pordex::files::EmptyInput::Refuse);
         if (!r.ok) {
             std::fprintf(stderr, "pordex-import: %s\n", r.message.c_str());
             ++failures;
+            notAFile = notAFile || r.notAFile;
             continue;
         }
         std::printf("%s: %zu records loaded from %s\n", std::string(d->path).c_str(), r.records,
                     arg.c_str());
     }
-    return failures ? 1 : 0;
+    // A folder or a device named as input is a mistake in the command, like a wrong option.
+    return notAFile ? 2 : failures ? 1 : 0;
 }

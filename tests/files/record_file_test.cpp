@@ -18,6 +18,7 @@
 #include "data/file_layouts.h"
 #include "files/error_recorder.h"
 #include "platform/files/record_sql.h"
+#include "support/file_rights.h"
 #include "support/temp_workdir.h"
 
 namespace pordex {
@@ -93,7 +94,8 @@ class RecordFileTest : public ::testing::Test {
 // records; numbers take arbitrary bit patterns; unique keys get distinct values.
 std::vector<std::byte> patternRecord(const files::FileDesc& d, int r, std::mt19937& rng) {
     std::vector<std::byte> rec(d.recordSize);
-    static const double reals[] = {0.0, 0.01, -1.5, 123456789.12, 1e308, -4.9e-324, 1e-10};
+    static const double reals[] = {0.0,  0.01,     -1.5,  123456789.12, 1e308,
+                                   -0.0, -4.9e-324, 1e-10, 5.0};
     for (std::size_t fi = 0; fi < d.fields.size(); ++fi) {
         const auto& f = d.fields[fi];
         std::byte* p = rec.data() + f.offset;
@@ -709,6 +711,13 @@ TEST_F(RecordFileTest, AFileThatCannotBeWrittenOpensReadOnlyWithANotice) {
     }
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.data().c_str(), 0755), 0);
+    {
+        // Its owner's next open sees readers who cannot write the folder and leaves the
+        // write-ahead log, whose side files they could not create.
+        RecordFile owner(rewFile());
+        ASSERT_TRUE(owner.open());
+    }
+    EXPECT_EQ(RawDb("DATA/Rew.dat").text("PRAGMA journal_mode"), "delete");
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -797,6 +806,168 @@ TEST_F(RecordFileTest, AWriteLockHeldByAnotherConnectionIsWaitedOutWhileReadersG
     EXPECT_GE(waited, std::chrono::milliseconds(250));
     EXPECT_EQ(f.count(), 2);
     EXPECT_TRUE(errors.reports().empty());
+}
+
+TEST_F(RecordFileTest, ConnectionsCreatingTheSameMissingFileAtOnceAllOpenIt) {
+    // Two processes and two threads, started together on a folder without the file, round after
+    // round: each must open the file (created by whichever came first) and add its record.
+    constexpr int kRounds = 15;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        for (const char* p : {"DATA/Bl2.dat", "DATA/Bl2.dat-wal", "DATA/Bl2.dat-shm"})
+            std::filesystem::remove(p);
+        const auto start = std::chrono::system_clock::now() + std::chrono::milliseconds(30);
+        auto add = [start](int value) {
+            std::this_thread::sleep_until(start);
+            RecordFile f(bl2File());
+            Bl2Record b;
+            b.BS2 = value;
+            return f.open() && f.insert(&b);
+        };
+        std::vector<pid_t> children;
+        for (int p = 0; p < 2; ++p) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) _exit(add(100 + p) && errors.reports().empty() ? 0 : 1);
+            children.push_back(pid);
+        }
+        bool a = false, b = false;
+        std::thread t1([&] { a = add(1); });
+        std::thread t2([&] { b = add(2); });
+        t1.join();
+        t2.join();
+        EXPECT_TRUE(a && b);
+        for (pid_t pid : children) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        RecordFile f(bl2File());
+        ASSERT_TRUE(f.open());
+        EXPECT_EQ(f.count(), 4);
+        ASSERT_TRUE(errors.reports().empty()) << errors.reports()[0].text;
+    }
+}
+
+// The bank directory of a folder its readers cannot write, reloaded by its owner again and
+// again while a reader (a process without the right to write the folder or the file) looks banks
+// up and lists them: every lookup finds its bank, and every list shows one version whole.
+TEST_F(RecordFileTest, AReaderWithoutWriteRightsSeesEachReloadWholeOrNotAtAll) {
+    constexpr LONG kBanks = 3000;
+    auto version = [](char v) {
+        std::vector<BikRecord> all(kBanks);
+        for (LONG i = 0; i < kBanks; ++i) {
+            all[i].MFO9 = 44525000 + i;
+            all[i].NAME = std::string(1, v) + " " + std::to_string(44525000 + i);
+        }
+        return all;
+    };
+    const auto a = version('A'), b = version('B');
+    {
+        RecordFile f(bikFile());
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.replaceAll(a.data(), a.size()));
+    }
+    ASSERT_EQ(chmod("DATA/Bik.dat", 0444), 0);
+    ASSERT_EQ(chmod(dir.data().c_str(), 0555), 0);
+    {
+        RecordFile owner(bikFile());  // root: still writes where the modes say no
+        ASSERT_TRUE(owner.open());
+        ASSERT_FALSE(owner.readOnly());
+    }
+    EXPECT_EQ(RawDb("DATA/Bik.dat").text("PRAGMA journal_mode"), "delete");
+
+    // The reader opens while nobody else has the file open; then the reloads begin.
+    int opened[2];
+    ASSERT_EQ(pipe(opened), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        test::WithoutFileRights reader;
+        errors.clear();
+        RecordFile f(bikFile());
+        const bool ok = f.open();
+        if (write(opened[1], "x", 1) != 1 || !ok) _exit(10);
+        if (!f.readOnly() || errors.titles() != std::vector<std::string>{"Доступ запрещен"})
+            _exit(11);
+        std::mt19937 rng(5);
+        int lookups = 0, lists = 0;
+        while (std::chrono::steady_clock::now() < until || lists < 3) {
+            BikRecord key, out;
+            const LONG n = 44525000 + static_cast<LONG>(rng() % kBanks);
+            key.MFO9 = n;
+            if (f.fetch(0, &key, &out) != Status::Ok) _exit(12);
+            const std::string name = out.NAME.utf8();
+            if (out.MFO9 != n || name.substr(1) != " " + std::to_string(n)) _exit(13);
+            ++lookups;
+            if (lookups % 500 == 0) {  // windows open and close the file as they come and go
+                f.close();
+                if (!f.open() || !f.readOnly()) _exit(17);
+            }
+            if (lookups % 200 == 0) {
+                const auto rows = readAll(f, Order::byKey(0));
+                if (rows.size() != static_cast<std::size_t>(kBanks)) _exit(14);
+                const char first = recordOf<BikRecord>(rows.front()).NAME.utf8()[0];
+                for (const Row& row : rows)
+                    if (recordOf<BikRecord>(row).NAME.utf8()[0] != first) _exit(15);
+                ++lists;
+            }
+        }
+        _exit(errors.titles() == std::vector<std::string>(1 + lookups / 500, "Доступ запрещен")
+                  ? 0
+                  : 16);
+    }
+    char x;
+    ASSERT_EQ(read(opened[0], &x, 1), 1);
+    close(opened[0]);
+    close(opened[1]);
+    int reloads = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        RecordFile f(bikFile());  // each reload a program of its own, as the loader is
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(f.replaceAll((reloads % 2 ? a : b).data(), kBanks));
+        ++reloads;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(dir.data().c_str(), 0755);
+    EXPECT_GE(reloads, 3);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(errors.reports().empty());
+}
+
+// A file its user may write, in a folder he may not: SQLite could keep neither journal nor log
+// beside it, so it is opened read-only with the notice, and nothing ends the program.
+TEST_F(RecordFileTest, AWritableFileInAFolderThatCannotBeWrittenOpensReadOnly) {
+    {
+        RecordFile f(kbpFile());
+        ASSERT_TRUE(f.open());
+        KbpRecord k;
+        k.NOMER = 1;
+        ASSERT_TRUE(f.insert(&k));
+    }
+    ASSERT_EQ(chmod(dir.data().c_str(), 0555), 0);
+    {
+        RecordFile owner(kbpFile());
+        ASSERT_TRUE(owner.open());
+    }
+    {
+        test::WithoutFileRights user;
+        ASSERT_TRUE(user.ok());
+        RecordFile f(kbpFile());
+        ASSERT_TRUE(f.open());
+        EXPECT_TRUE(f.readOnly());
+        EXPECT_EQ(errors.titles(), (std::vector<std::string>{"Доступ запрещен"}));
+        EXPECT_EQ(errors.reports()[0].kind, ErrorKind::Notice);
+        EXPECT_EQ(f.count(), 1);
+        KbpRecord k;
+        k.NOMER = 2;
+        EXPECT_FALSE(f.insert(&k));
+        EXPECT_EQ(errors.ends(), 0);
+    }
+    chmod(dir.data().c_str(), 0755);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/ui/browse_list.h"
@@ -156,5 +157,14 @@ class PayerList : public ui::WindowProcedure {
     }
     void kill() override { dct().Relate.KBP.close(); }
 };
+
+// A payers' list started as an independent window on a thread of its own.
+inline PayerList* startPayerList(ui::Done done = {}) {
+    auto thread = std::make_unique<WindowThread>();
+    auto* w = new PayerList(*thread, nullptr);
+    w->adoptThread(std::move(thread));
+    w->run(std::move(done));
+    return w;
+}
 
 }  // namespace pordex::test

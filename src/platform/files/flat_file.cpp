@@ -1,46 +1,108 @@
 #include "platform/files/flat_file.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace pordex::files {
 
-FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatMode mode) {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string notRecordsText(const std::filesystem::path& flat, std::uint64_t length,
+                           const RecordFile& file) {
+    return "Файл " + flat.string() + " длиной " + std::to_string(length) +
+           " байт не состоит из записей " + std::string(file.desc().label) + " по " +
+           std::to_string(file.desc().recordSize) + " байт; ничего не загружено.";
+}
+
+}  // namespace
+
+FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatMode mode,
+                      EmptyInput empty) {
     FlatResult r;
     const std::size_t size = file.desc().recordSize;
-    std::ifstream in(flat, std::ios::binary);
-    if (!in) {
+    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(flat.c_str(), "rb"));
+    struct stat st{};
+    if (!in || fstat(fileno(in.get()), &st) != 0) {
         r.message = "Файл " + flat.string() + " не удается прочитать.";
         return r;
     }
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        r.message = "Ошибка чтения файла " + flat.string() + ".";
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        r.notAFile = true;
+        r.message = S_ISDIR(st.st_mode)
+                        ? flat.string() + " - папка, а не файл записей; ничего не загружено."
+                        : flat.string() + " - не файл записей, а устройство; ничего не загружено.";
         return r;
     }
-    if (data.size() % size != 0) {
-        r.message = "Файл " + flat.string() + " длиной " + std::to_string(data.size()) +
-                    " байт не состоит из записей " + std::string(file.desc().label) + " по " +
-                    std::to_string(size) + " байт; ничего не загружено.";
+    // A regular file is checked whole before anything is touched; a pipe when it has ended.
+    const bool regular = S_ISREG(st.st_mode);
+    if (regular && static_cast<std::uint64_t>(st.st_size) % size != 0) {
+        r.message = notRecordsText(flat, static_cast<std::uint64_t>(st.st_size), file);
+        return r;
+    }
+    const std::string emptyText = "Файл " + flat.string() +
+                                  " пуст; ничего не загружено (пустой файл загружается только "
+                                  "по явному указанию).";
+    if (regular && st.st_size == 0 && empty == EmptyInput::Refuse) {
+        r.message = emptyText;
         return r;
     }
     if (!file.open()) {
         r.message = "Файл " + file.displayName() + " не открыт: " + file.lastErrorText() + ".";
         return r;
     }
-    const std::size_t count = data.size() / size;
-    std::size_t failedAt = 0;
-    const bool ok = mode == FlatMode::Replace ? file.replaceAll(data.data(), count, &failedAt)
-                                              : file.insertAll(data.data(), count, &failedAt);
-    if (!ok) {
-        r.message = failedAt < count
-                        ? "Запись " + std::to_string(failedAt + 1) + " файла " + flat.string() +
-                              " не принята (" + file.lastErrorText() + "); ничего не загружено."
-                        : "Файл " + flat.string() + " не загружен (" + file.lastErrorText() + ").";
+    if (file.readOnly()) {
+        r.message = "Файл " + file.displayName() +
+                    " открыт только для чтения; ничего не загружено.";
+        return r;
+    }
+    std::uint64_t length = 0;
+    std::string inputFault;
+    auto source = [&](std::byte* buffer, std::size_t max) -> std::size_t {
+        const std::size_t want = max * size;
+        std::size_t got = 0;
+        while (got < want) {
+            const std::size_t n = std::fread(buffer + got, 1, want - got, in.get());
+            if (n == 0) break;
+            got += n;
+        }
+        length += got;
+        if (std::ferror(in.get())) {
+            inputFault = "Ошибка чтения файла " + flat.string() + "; ничего не загружено.";
+            return RecordFile::kStopLoad;
+        }
+        if (got % size != 0) {  // the input ended inside a record
+            inputFault = notRecordsText(flat, length, file);
+            return RecordFile::kStopLoad;
+        }
+        if (got == 0 && length == 0 && empty == EmptyInput::Refuse) {
+            inputFault = emptyText;
+            return RecordFile::kStopLoad;
+        }
+        r.records += got / size;
+        return got / size;
+    };
+    std::size_t failedAt = RecordFile::kNoRecord;
+    if (!file.insertFrom(source, mode == FlatMode::Replace, &failedAt)) {
+        if (!inputFault.empty())
+            r.message = inputFault;
+        else if (failedAt != RecordFile::kNoRecord)
+            r.message = "Запись " + std::to_string(failedAt + 1) + " файла " + flat.string() +
+                        " не принята (" + file.lastErrorText() + "); ничего не загружено.";
+        else
+            r.message = "Файл " + file.displayName() + " не загружен из " + flat.string() + " (" +
+                        file.lastErrorText() + "); ничего не загружено.";
+        r.records = 0;
         return r;
     }
     r.ok = true;
-    r.records = count;
     return r;
 }
 

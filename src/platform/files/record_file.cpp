@@ -1,12 +1,19 @@
 #include "platform/files/record_file.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/files/record_sql.h"
@@ -69,6 +76,9 @@ std::pair<ErrorCode, std::string> describe(int rc, sqlite3* db) {
         case SQLITE_LOCKED:
             return {ErrorCode::Locked, "файл занят другим пользователем"};
         case SQLITE_READONLY:
+            if (rc == SQLITE_READONLY_CANTINIT)
+                return {ErrorCode::Failed,
+                        "для чтения нужен служебный файл рядом с ним, а в папку нельзя писать"};
             return {ErrorCode::ReadOnly, "файл открыт только для чтения"};
         case SQLITE_NOTADB:
             return {ErrorCode::Failed, "файл не является файлом данных"};
@@ -226,17 +236,6 @@ std::string normalizeSql(std::string_view s) {
     return out;
 }
 
-const char* sqlType(FieldType t) {
-    switch (t) {
-        case FieldType::Real:
-            return "REAL";
-        case FieldType::String:
-            return "TEXT";
-        default:
-            return "INTEGER";
-    }
-}
-
 // Binds where a seek starts: the values of its fields from the position's record, then the row
 // id when the query asks for it. Returns the next free parameter.
 int bindPosition(sqlite3_stmt* st, int first, const FileDesc& desc, const sql::SeekQuery& q,
@@ -308,6 +307,14 @@ struct RecordFile::Impl {
     std::unordered_map<std::string, sqlite3_stmt*> cache;
     std::string insertSql, updateSql, deleteSql, getSql, countSql;
     std::vector<std::byte> scratch;
+    // Waiting for locks (LockWait::Poll): when the first held-back attempt met the lock, and
+    // whether the last operation was held back.
+    LockWait lockWait = LockWait::Block;
+    std::optional<std::chrono::steady_clock::time_point> busySince;
+    bool waiting = false;
+    // How far the open rules have come over held-back attempts: reading only, notice shown.
+    bool readOnlyStep = false;
+    bool deniedShown = false;
 
     ~Impl() { closeDb(); }
 
@@ -340,6 +347,17 @@ struct RecordFile::Impl {
 
     void rollback() {
         if (db && !sqlite3_get_autocommit(db)) exec("ROLLBACK");
+    }
+
+    // How long a statement of this connection waits for a lock.
+    int lockWaitMs() const {
+        return lockWait == LockWait::Poll ? 0 : RecordFile::kLockRecoverySeconds * 1000;
+    }
+
+    void forgetWait() {
+        busySince.reset();
+        readOnlyStep = false;
+        deniedShown = false;
     }
 };
 
@@ -380,6 +398,35 @@ void RecordFile::close() {
     impl_->rollback();
     impl_->closeDb();
     impl_->readOnly = false;
+    impl_->forgetWait();
+    impl_->waiting = false;
+}
+
+void RecordFile::setLockWait(LockWait wait) {
+    impl_->lockWait = wait;
+}
+
+LockWait RecordFile::lockWait() const {
+    return impl_->lockWait;
+}
+
+bool RecordFile::waiting() const {
+    return impl_->waiting;
+}
+
+bool RecordFile::holdBack() {
+    if (impl_->lockWait == LockWait::Poll) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!impl_->busySince) impl_->busySince = now;
+        if (now - *impl_->busySince < std::chrono::seconds(kLockRecoverySeconds)) {
+            impl_->waiting = true;
+            lastError_ = ErrorCode::Locked;
+            lastErrorText_ = "файл занят другим пользователем";
+            return true;
+        }
+    }
+    impl_->busySince.reset();
+    return false;
 }
 
 namespace {
@@ -389,12 +436,33 @@ struct Failure {
     std::string text;  // when set, replaces the description of rc
 };
 
-int openDb(sqlite3** db, const std::string& path, int flags) {
+// Waits up to `ms` for a lock another connection holds, trying again every millisecond: a
+// writer's transactions follow each other closely, and SQLite's own waiting, which backs off to
+// a try every 100 ms, would seldom find the file free between two of them.
+int onBusy(void* ms, int tries) {
+    using Clock = std::chrono::steady_clock;
+    thread_local Clock::time_point since;  // a thread waits for one lock at a time
+    const auto now = Clock::now();
+    if (tries == 0) since = now;
+    const auto limit = std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(ms));
+    if (now - since >= limit) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+void waitForLocks(sqlite3* db, int ms) {
+    if (ms <= 0)
+        sqlite3_busy_handler(db, nullptr, nullptr);
+    else
+        sqlite3_busy_handler(db, onBusy, reinterpret_cast<void*>(static_cast<std::intptr_t>(ms)));
+}
+
+int openDb(sqlite3** db, const std::string& path, int flags, int lockWaitMs) {
     *db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_extended_result_codes(*db, 1);
-    sqlite3_busy_timeout(*db, RecordFile::kLockRecoverySeconds * 1000);
+    waitForLocks(*db, lockWaitMs);
     // Nothing here may read the file: it is checked first.
     rc = sql::registerCollations(*db);
     if (rc != SQLITE_OK) return rc;
@@ -439,28 +507,56 @@ std::string columnText(sqlite3_stmt* st, int col) {
              : std::string();
 }
 
-// A file opened read-only by path, not expecting anyone to change it meanwhile.
-std::string immutableUri(const std::string& path) {
-    std::string uri = "file:";
-    for (char c : path) {
-        if (c == '%' || c == '?' || c == '#') {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-            uri += hex;
-        } else {
-            uri += c;
-        }
-    }
-    return uri + "?immutable=1";
+bool isBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY;
 }
 
-// Write-ahead logging: a confirmed change survives a killed process, readers never wait for a
-// writer, several processes share the file, and a commit costs one flush to the disk. The mode
-// is stored in the file; switching needs the file to itself, so a busy file keeps its mode.
-void useWriteAheadLog(sqlite3* db) {
+// Whether this process may create files in `folder`: SQLite keeps its journal or log there, so a
+// file in a folder that cannot be written can only be read, whatever the file's own rights.
+bool canWriteFolder(const std::filesystem::path& folder) {
+    const std::string f = folder.empty() ? std::string(".") : folder.string();
+    return faccessat(AT_FDCWD, f.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Whether everyone who may read the file may also create files beside it, judged by the
+// permission bits of the file and of the folders on the way to it, class by class (owner, group,
+// others). A reader of a write-ahead-logged file must be able to create its shared-memory file;
+// one who cannot would read it only as it stands on the disk, which mixes old and new content
+// when the file is changed meanwhile.
+bool readersMayWriteFolder(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(path, ec);
+    if (ec) return true;
+    const std::filesystem::path folder = file.parent_path();
+    struct stat fs{}, ds{};
+    if (::stat(file.c_str(), &fs) != 0 || ::stat(folder.c_str(), &ds) != 0) return true;
+    for (const int shift : {6, 3, 0}) {
+        const auto bit = [shift](mode_t b) { return static_cast<mode_t>(b << shift); };
+        if (!(fs.st_mode & bit(S_IROTH))) continue;
+        bool reaches = true;
+        for (std::filesystem::path p = folder;; p = p.parent_path()) {
+            struct stat ps{};
+            if (::stat(p.c_str(), &ps) != 0 || !(ps.st_mode & bit(S_IXOTH))) reaches = false;
+            if (!reaches || p == p.parent_path()) break;
+        }
+        if (reaches && !(ds.st_mode & bit(S_IWOTH))) return false;
+    }
+    return true;
+}
+
+// Write-ahead logging where every reader can create the log's side files: a confirmed change
+// survives a killed process, readers never wait for a writer, and a commit costs one flush to the
+// disk. Elsewhere a rollback journal, which a reader needs no right to write for. The mode is
+// stored in the file; switching needs the file to itself, so a busy file keeps its mode (it is
+// not waited for).
+void chooseJournalMode(sqlite3* db, const std::string& path) {
+    const std::string want = readersMayWriteFolder(path) ? "wal" : "delete";
     std::string mode;
     query(db, "PRAGMA journal_mode", [&](sqlite3_stmt* st) { mode = columnText(st, 0); });
-    if (mode != "wal") sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (mode == want) return;
+    waitForLocks(db, 0);
+    sqlite3_exec(db, ("PRAGMA journal_mode = " + want).c_str(), nullptr, nullptr, nullptr);
+    waitForLocks(db, RecordFile::kLockRecoverySeconds * 1000);
 }
 
 int createSchema(sqlite3* db, const FileDesc& desc) {
@@ -489,50 +585,6 @@ int createSchema(sqlite3* db, const FileDesc& desc) {
     return rc;
 }
 
-// Checks that the database is one of our record files with this layout. An empty database (a
-// file of length 0) gets the schema when it can be written.
-Failure verifySchema(sqlite3* db, const FileDesc& desc, bool readOnly) {
-    Failure f;
-    int appId = 0, version = 0, tables = 0;
-    if ((f.rc = intPragma(db, "PRAGMA application_id", appId)) != SQLITE_OK) return f;
-    if ((f.rc = intPragma(db, "PRAGMA user_version", version)) != SQLITE_OK) return f;
-    f.rc = query(db, "SELECT count(*) FROM sqlite_master",
-                 [&](sqlite3_stmt* st) { tables = sqlite3_column_int(st, 0); });
-    if (f.rc != SQLITE_OK) return f;
-    if (appId == 0 && version == 0 && tables == 0) {
-        if (readOnly) {
-            f.rc = SQLITE_READONLY;
-            return f;
-        }
-        if ((f.rc = createSchema(db, desc)) != SQLITE_OK) return f;
-        return verifySchema(db, desc, readOnly);
-    }
-    if (appId != sql::kApplicationId) {
-        f.rc = SQLITE_NOTADB;
-        return f;
-    }
-    if (version != sql::kSchemaVersion) {
-        f.rc = SQLITE_ERROR;
-        f.text = "версия файла " + std::to_string(version) + " не поддерживается";
-        return f;
-    }
-    // Columns: the row column, then one per field with its type.
-    std::vector<std::pair<std::string, std::string>> cols;
-    f.rc = query(db, "PRAGMA table_info(" + sql::quote(desc.label) + ")", [&](sqlite3_stmt* st) {
-        cols.emplace_back(columnText(st, 1), columnText(st, 2));
-    });
-    if (f.rc != SQLITE_OK) return f;
-    bool fits = cols.size() == desc.fields.size() + 1 && cols[0].first == sql::kRowColumn;
-    for (std::size_t i = 0; fits && i < desc.fields.size(); ++i)
-        fits = cols[i + 1].first == desc.fields[i].name &&
-               cols[i + 1].second == sqlType(desc.fields[i].type);
-    if (!fits) {
-        f.rc = SQLITE_ERROR;
-        f.text = "структура файла не совпадает с описанием " + std::string(desc.label);
-    }
-    return f;
-}
-
 // Whether the indexes, the count and its triggers are exactly the declared ones.
 bool keysFit(sqlite3* db, const FileDesc& desc) {
     std::map<std::string, std::string> present;
@@ -549,6 +601,66 @@ bool keysFit(sqlite3* db, const FileDesc& desc) {
     rc = query(db, "SELECT count(*) FROM " + sql::quote(sql::kCountTable),
                [&](sqlite3_stmt* st) { rows = sqlite3_column_int(st, 0); });
     return rc == SQLITE_OK && rows == 1;
+}
+
+// Checks, in one read transaction (so that a file another connection is creating is seen
+// either empty or whole), that the database is one of our record files with this layout, and
+// whether its keys fit. An empty database (a file of length 0) gets the schema, in a transaction
+// of its own that checks again, when it can be written; read-only, it is waited for like a lock.
+Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk) {
+    for (int attempt = 0;; ++attempt) {
+        Failure f;
+        int appId = 0, version = 0, tables = 0;
+        std::vector<std::pair<std::string, std::string>> cols;
+        keysOk = false;
+        f.rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (f.rc == SQLITE_OK) f.rc = intPragma(db, "PRAGMA application_id", appId);
+        if (f.rc == SQLITE_OK) f.rc = intPragma(db, "PRAGMA user_version", version);
+        if (f.rc == SQLITE_OK)
+            f.rc = query(db, "SELECT count(*) FROM sqlite_master",
+                         [&](sqlite3_stmt* st) { tables = sqlite3_column_int(st, 0); });
+        const bool empty = appId == 0 && version == 0 && tables == 0;
+        const bool known = version >= sql::kOldestSchemaVersion && version <= sql::kSchemaVersion;
+        if (f.rc == SQLITE_OK && !empty && appId == sql::kApplicationId && known) {
+            f.rc = query(db, "PRAGMA table_info(" + sql::quote(desc.label) + ")",
+                         [&](sqlite3_stmt* st) {
+                             cols.emplace_back(columnText(st, 1), columnText(st, 2));
+                         });
+            if (f.rc == SQLITE_OK) keysOk = keysFit(db, desc);
+        }
+        if (f.rc == SQLITE_OK) f.rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (f.rc != SQLITE_OK) return f;
+        if (empty) {
+            if (readOnly || attempt > 0) {
+                // Being created by another connection (or left empty by one that could not).
+                f.rc = SQLITE_BUSY;
+                f.text = "файл создается другим пользователем";
+                return f;
+            }
+            if ((f.rc = createSchema(db, desc)) != SQLITE_OK) return f;
+            continue;
+        }
+        if (appId != sql::kApplicationId) {
+            f.rc = SQLITE_NOTADB;
+            return f;
+        }
+        if (!known) {
+            f.rc = SQLITE_ERROR;
+            f.text = "версия файла " + std::to_string(version) + " не поддерживается";
+            return f;
+        }
+        // Columns: the row column, then one per field with its type.
+        bool fits = cols.size() == desc.fields.size() + 1 && cols[0].first == sql::kRowColumn;
+        for (std::size_t i = 0; fits && i < desc.fields.size(); ++i)
+            fits = cols[i + 1].first == desc.fields[i].name &&
+                   cols[i + 1].second == sql::columnType(desc.fields[i].type, version);
+        if (!fits) {
+            f.rc = SQLITE_ERROR;
+            f.text = "структура файла не совпадает с описанием " + std::string(desc.label);
+        }
+        return f;
+    }
 }
 
 // Drops every index and trigger and builds the declared ones again, with a fresh count.
@@ -586,8 +698,10 @@ bool RecordFile::open() {
     if (isOpen()) return true;
     lastError_ = ErrorCode::None;
     lastErrorText_.clear();
+    impl_->waiting = false;
     const std::string name = displayName();
     const std::string path(desc_.path);
+    const int waitMs = impl_->lockWaitMs();
 
     auto fail = [&](int rc, const std::string& text) {
         auto [code, described] = describe(rc, impl_->db);
@@ -595,60 +709,72 @@ bool RecordFile::open() {
         lastErrorText_ = text.empty() ? described : text;
         impl_->closeDb();
         impl_->readOnly = false;
+        impl_->forgetWait();
     };
     auto fatal = [&](std::string_view title, std::string_view tmpl) {
         errors_.report(ErrorKind::Fatal, title, fill(tmpl, name, lastErrorText_), status_);
         return false;
     };
+    // Another connection holds the file and the lock-recovery time is not over: nothing shown,
+    // the next attempt goes on from this step.
+    auto heldBack = [&] {
+        impl_->closeDb();
+        return false;
+    };
 
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
-    if (!exists) {
+    Failure f;
+    bool keysOk = false;
+    if (!impl_->readOnlyStep) {
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(path, ec);
         const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-        if (ec) {
-            fail(SQLITE_CANTOPEN, "не удается создать папку " + parent.string());
-            return fatal(kCreateTitle, kCreateText);
+        if (!exists && !parent.empty()) {
+            std::filesystem::create_directories(parent, ec);
+            if (ec) {
+                fail(SQLITE_CANTOPEN, "не удается создать папку " + parent.string());
+                return fatal(kCreateTitle, kCreateText);
+            }
         }
-        int rc = openDb(&impl_->db, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        if (rc == SQLITE_OK) rc = createSchema(impl_->db, desc_);
-        if (rc != SQLITE_OK) {
-            fail(rc, {});
-            return fatal(kCreateTitle, kCreateText);
-        }
-    } else {
-        int rc = openDb(&impl_->db, path, SQLITE_OPEN_READWRITE);
-        if (rc != SQLITE_OK) {
-            fail(rc, {});
-            return fatal(kOpenTitle, kOpenText);
+        if (exists && !canWriteFolder(parent)) {
+            impl_->readOnlyStep = true;  // write access denied, whatever the file's own rights
+        } else {
+            // Created when missing, also when another process removed it meanwhile.
+            const int rc =
+                openDb(&impl_->db, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, waitMs);
+            if (rc != SQLITE_OK) {
+                fail(rc, {});
+                return exists ? fatal(kOpenTitle, kOpenText) : fatal(kCreateTitle, kCreateText);
+            }
+            impl_->readOnly = sqlite3_db_readonly(impl_->db, "main") == 1;
+            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk);
+            if (isBusy(f.rc)) {
+                if (holdBack()) return heldBack();
+                if (!impl_->readOnly) {
+                    // Still locked after the recovery time: go on reading only.
+                    errors_.report(ErrorKind::Notice, kDeniedTitle, fill(kDeniedText, name, {}),
+                                   status_);
+                    impl_->deniedShown = true;
+                    impl_->readOnlyStep = true;
+                }
+            } else if (f.rc != SQLITE_OK && !exists) {
+                fail(f.rc, f.text);
+                return fatal(kCreateTitle, kCreateText);
+            }
         }
     }
-    impl_->readOnly = sqlite3_db_readonly(impl_->db, "main") == 1;
-
-    bool deniedShown = false;
-    Failure f = verifySchema(impl_->db, desc_, impl_->readOnly);
-    if ((f.rc & 0xff) == SQLITE_BUSY && !impl_->readOnly) {
-        // Still locked after the recovery time: go on reading only.
-        errors_.report(ErrorKind::Notice, kDeniedTitle, fill(kDeniedText, name, {}), status_);
-        deniedShown = true;
+    if (impl_->readOnlyStep) {
         impl_->closeDb();
-        int rc = openDb(&impl_->db, path, SQLITE_OPEN_READONLY);
         impl_->readOnly = true;
-        f = rc == SQLITE_OK ? verifySchema(impl_->db, desc_, true) : Failure{rc, {}};
-    }
-    if (f.rc != SQLITE_OK && impl_->readOnly && f.text.empty()) {
-        // Reading a write-ahead-logged file needs its shared-memory file beside it; where that
-        // cannot be made (a read-only folder) the file is read as it stands on the disk.
-        impl_->closeDb();
-        int rc = openDb(&impl_->db, immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-        if (rc == SQLITE_OK) f = verifySchema(impl_->db, desc_, true);
+        const int rc = openDb(&impl_->db, path, SQLITE_OPEN_READONLY, waitMs);
+        f = rc == SQLITE_OK ? inspect(impl_->db, desc_, true, keysOk) : Failure{rc, {}};
+        if (isBusy(f.rc) && holdBack()) return heldBack();
     }
     if (f.rc != SQLITE_OK) {
         fail(f.rc, f.text);
         return fatal(kOpenTitle, kOpenText);
     }
 
-    if (!keysFit(impl_->db, desc_)) {
+    if (!keysOk) {
         errors_.report(ErrorKind::Notice, kBadKeyTitle, fill(kBadKeyText, name, {}), status_);
         const int rc = impl_->readOnly ? SQLITE_READONLY : rebuildKeys(impl_->db, desc_);
         if (rc != SQLITE_OK) {
@@ -656,11 +782,13 @@ bool RecordFile::open() {
             return fatal(kRebuildTitle, kRebuildText);
         }
     }
-    if (impl_->readOnly && !deniedShown)
+    if (impl_->readOnly && !impl_->deniedShown)
         errors_.report(ErrorKind::Notice, kDeniedTitle, fill(kDeniedText, name, {}), status_);
-    if (!impl_->readOnly) useWriteAheadLog(impl_->db);
+    if (!impl_->readOnly) chooseJournalMode(impl_->db, path);
     // Every confirmed change is on the disk before the call returns.
     impl_->exec("PRAGMA synchronous = FULL");
+    waitForLocks(impl_->db, kLockRecoverySeconds * 1000);
+    impl_->forgetWait();
     return true;
 }
 
@@ -740,8 +868,14 @@ static Change insertRow(RecordFile::Impl& impl, const FileDesc& desc, const std:
 
 namespace {
 
+// Takes the write lock. Polling, only this step is not waited for: once the lock is held, what
+// remains waits at most for readers to finish their statement.
 int beginWrite(RecordFile::Impl& impl) {
-    return impl.exec("BEGIN IMMEDIATE");
+    if (impl.lockWait != LockWait::Poll) return impl.exec("BEGIN IMMEDIATE");
+    waitForLocks(impl.db, 0);
+    const int rc = impl.exec("BEGIN IMMEDIATE");
+    waitForLocks(impl.db, RecordFile::kLockRecoverySeconds * 1000);
+    return rc;
 }
 
 int commitWrite(RecordFile::Impl& impl) {
@@ -752,24 +886,53 @@ int commitWrite(RecordFile::Impl& impl) {
 
 }  // namespace
 
+namespace {
+
+// Hands out `count` records lying in memory.
+RecordFile::RecordSource memorySource(const void* records, std::size_t count, std::size_t size) {
+    return [next = static_cast<const std::byte*>(records), left = count, size](
+               std::byte* buffer, std::size_t max) mutable {
+        const std::size_t n = std::min(left, max);
+        if (n) std::memcpy(buffer, next, n * size);
+        next += n * size;
+        left -= n;
+        return n;
+    };
+}
+
+}  // namespace
+
+bool RecordFile::heldBack(int beginRc) {
+    impl_->waiting = false;
+    if ((beginRc & 0xff) == SQLITE_BUSY) return holdBack();
+    impl_->busySince.reset();
+    return false;
+}
+
 bool RecordFile::insert(const void* record, RowId* id) {
     return insertAll(record, 1, nullptr, id);
 }
 
 bool RecordFile::insertAll(const void* records, std::size_t count, std::size_t* failedAt,
                            RowId* lastId) {
-    return writeRecords(records, count, false, failedAt, lastId);
+    return writeRecords(memorySource(records, count, desc_.recordSize), false, failedAt, lastId);
 }
 
 bool RecordFile::replaceAll(const void* records, std::size_t count, std::size_t* failedAt) {
-    return writeRecords(records, count, true, failedAt, nullptr);
+    return writeRecords(memorySource(records, count, desc_.recordSize), true, failedAt, nullptr);
 }
 
-bool RecordFile::writeRecords(const void* records, std::size_t count, bool replace,
-                              std::size_t* failedAt, RowId* lastId) {
+bool RecordFile::insertFrom(const RecordSource& source, bool replace, std::size_t* failedAt) {
+    return writeRecords(source, replace, failedAt, nullptr);
+}
+
+bool RecordFile::writeRecords(const RecordSource& source, bool replace, std::size_t* failedAt,
+                              RowId* lastId) {
     const std::string name = displayName();
     Change c;
     std::size_t at = 0;
+    bool stopped = false;
+    if (failedAt) *failedAt = kNoRecord;
     if (!isOpen()) {
         lastError_ = ErrorCode::NotOpen;
         lastErrorText_ = "файл не открыт";
@@ -777,11 +940,31 @@ bool RecordFile::writeRecords(const void* records, std::size_t count, bool repla
         return false;
     }
     c.rc = beginWrite(*impl_);
+    if (heldBack(c.rc)) return false;
     if (c.rc == SQLITE_OK && replace) c.rc = impl_->exec("DELETE FROM " + sql::quote(desc_.label));
-    const auto* base = static_cast<const std::byte*>(records);
-    for (; c.rc == SQLITE_OK && at < count; ++at) {
-        c = insertRow(*impl_, desc_, base + at * desc_.recordSize, lastId);
-        if (c.rc != SQLITE_OK) break;  // `at` names the refused record
+    constexpr std::size_t kBatchBytes = 1 << 20;
+    const std::size_t batch = std::max<std::size_t>(1, kBatchBytes / desc_.recordSize);
+    std::vector<std::byte> buffer;
+    bool recordRefused = false;
+    while (c.rc == SQLITE_OK) {
+        buffer.resize(batch * desc_.recordSize);
+        const std::size_t got = source(buffer.data(), batch);
+        if (got == kStopLoad) {
+            stopped = true;
+            break;
+        }
+        if (got == 0) break;
+        for (std::size_t i = 0; i < got && c.rc == SQLITE_OK; ++i, ++at) {
+            c = insertRow(*impl_, desc_, buffer.data() + i * desc_.recordSize, lastId);
+            recordRefused = c.rc != SQLITE_OK;
+            if (recordRefused) break;  // `at` names the refused record
+        }
+    }
+    if (stopped) {
+        impl_->rollback();
+        lastError_ = ErrorCode::Failed;
+        lastErrorText_ = "загрузка прервана";
+        return false;
     }
     if (c.rc == SQLITE_OK) {
         c.rc = commitWrite(*impl_);
@@ -793,7 +976,10 @@ bool RecordFile::writeRecords(const void* records, std::size_t count, bool repla
     } else {
         impl_->rollback();
     }
-    if (failedAt) *failedAt = at;
+    // Only a record the keys or the field checks refuse is that record's fault.
+    const bool recordsFault = recordRefused && (c.duplicateKey >= 0 || c.rc == SQLITE_MISMATCH ||
+                                                (c.rc & 0xff) == SQLITE_CONSTRAINT);
+    if (failedAt && recordsFault) *failedAt = at;
     if (c.duplicateKey >= 0) {
         lastError_ = ErrorCode::Duplicate;
         lastErrorText_ = desc_.keys[static_cast<std::size_t>(c.duplicateKey)].description;
@@ -819,6 +1005,7 @@ bool RecordFile::update(RowId id, const void* record) {
         c.rc = SQLITE_MISMATCH;
     } else {
         c.rc = beginWrite(*impl_);
+        if (heldBack(c.rc)) return false;
         sqlite3_stmt* st = c.rc == SQLITE_OK ? impl_->prepare(impl_->updateSql, c.rc) : nullptr;
         if (st) {
             StmtUse use(st);
@@ -866,6 +1053,7 @@ bool RecordFile::remove(RowId id) {
     if (isOpen()) {
         text.clear();
         rc = beginWrite(*impl_);
+        if (heldBack(rc)) return false;
         sqlite3_stmt* st = rc == SQLITE_OK ? impl_->prepare(impl_->deleteSql, rc) : nullptr;
         if (st) {
             StmtUse use(st);

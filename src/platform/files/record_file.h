@@ -80,6 +80,18 @@ enum class ErrorCode {
 
 enum class Status { Ok, NotFound, Failed };
 
+// How open() and the changes meet a lock that another connection holds.
+enum class LockWait {
+    // Wait for it up to the lock-recovery time, then go on as the open rules say.
+    Block,
+    // Never wait: while the lock-recovery time, counted from the first attempt that met the
+    // lock, has not passed, the operation fails at once, shows nothing, changes nothing and
+    // waiting() is true, so that a caller with windows to keep alive can wait without blocking
+    // and try again. The attempt after that time goes on as a blocking one would have. Reads
+    // always block.
+    Poll,
+};
+
 // One data file: fixed-layout records with keys, kept in an SQLite database at the file's path
 // (relative to the working folder). Every failure is reported through the error manager with
 // the system's own messages. One instance belongs to one thread at a time; several instances,
@@ -114,6 +126,16 @@ class RecordFile {
                    RowId* lastId = nullptr);
     // Replaces the whole content by `count` records in one transaction.
     bool replaceAll(const void* records, std::size_t count, std::size_t* failedAt = nullptr);
+    // `failedAt` when no one record is to blame (the file is busy, read-only, the disk full).
+    static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+
+    // Fills `buffer` with up to `max` records laid end to end and returns how many; 0 when there
+    // are no more, kStopLoad to give the load up (nothing is changed then, nothing shown).
+    using RecordSource = std::function<std::size_t(std::byte* buffer, std::size_t max)>;
+    static constexpr std::size_t kStopLoad = static_cast<std::size_t>(-1);
+    // Adds (or with `replace`, puts in place of the content) every record the source gives, in
+    // one transaction, holding only a batch of them in memory at a time.
+    bool insertFrom(const RecordSource& source, bool replace, std::size_t* failedAt = nullptr);
     bool update(RowId id, const void* record);
     bool remove(RowId id);
 
@@ -133,6 +155,11 @@ class RecordFile {
     bool read(const Order& order, const Position& from, Direction direction, std::size_t n,
               std::vector<Row>& out, const RecordFilter& filter = {});
 
+    void setLockWait(LockWait wait);
+    LockWait lockWait() const;
+    // The last open or change met a lock and was held back (LockWait::Poll).
+    bool waiting() const;
+
     ErrorCode lastError() const { return lastError_; }
     // The store's description of the last failure (the messages' %ErrorText).
     const std::string& lastErrorText() const { return lastErrorText_; }
@@ -145,9 +172,13 @@ class RecordFile {
   private:
     bool readText(const Order& order, const Position& from, Direction direction, std::size_t n,
                   std::vector<Row>& out, const TextFilter& filter);
-    bool writeRecords(const void* records, std::size_t count, bool replace, std::size_t* failedAt,
+    bool writeRecords(const RecordSource& source, bool replace, std::size_t* failedAt,
                       RowId* lastId);
     void readFailed(int rc, std::string text = {});
+    // The operation met a lock: whether it is held back, with the wait accounted for.
+    bool holdBack();
+    // The same after an attempt to take the write lock that ended with `beginRc`.
+    bool heldBack(int beginRc);
 
     const FileDesc& desc_;
     ErrorManager& errors_;

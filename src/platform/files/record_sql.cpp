@@ -139,7 +139,7 @@ std::string createTable(const FileDesc& desc) {
                      " BETWEEN -2147483648 AND 2147483647)";
                 break;
             case FieldType::Real:
-                s += " REAL NOT NULL CHECK (typeof(" + c + ") = 'real')";
+                s += " NOT NULL CHECK (typeof(" + c + ") = 'real')";
                 break;
             case FieldType::String:
                 s += " TEXT NOT NULL CHECK (typeof(" + c + ") = 'text' AND length(" + c +
@@ -148,6 +148,17 @@ std::string createTable(const FileDesc& desc) {
         }
     }
     return s + ")";
+}
+
+const char* columnType(FieldType type, int version) {
+    switch (type) {
+        case FieldType::Real:
+            return version >= 2 ? "" : "REAL";
+        case FieldType::String:
+            return "TEXT";
+        default:
+            return "INTEGER";
+    }
 }
 
 std::string createCountTable() {

@@ -16,7 +16,14 @@ namespace pordex::files::sql {
 
 // Marks a database as one of our record files, and the layout of its schema.
 inline constexpr int kApplicationId = 0x50445846;  // "PDXF"
-inline constexpr int kSchemaVersion = 1;
+// Version 2 declares REAL fields without a column type: a column typed REAL stores a whole
+// number as an integer, which turns -0.0 into 0.0. Version 1 files are read and written as they
+// are.
+inline constexpr int kSchemaVersion = 2;
+inline constexpr int kOldestSchemaVersion = 1;
+
+// The declared type of a field's column in a file of schema `version`.
+const char* columnType(FieldType type, int version = kSchemaVersion);
 
 // The column holding a record's place in file order (the rowid).
 inline constexpr const char* kRowColumn = "_rec";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ui/bound_controls.h"
+#include "platform/ui/file_wait.h"
 #include "platform/ui/record_slots.h"
 
 namespace pordex::ui {
@@ -92,7 +93,21 @@ bool UpdateForm::takeKey(int control, QKeyEvent* event) {
 void UpdateForm::takeCompleted() {
     if (!acceptAll()) return;
     if (!completion()) return;
-    if (save()) closeWith(RequestCompleted);
+    // A primary file another program holds is waited for while the other windows work on.
+    auto done = [this] {
+        if (saved_ && !isClosing()) closeWith(RequestCompleted);
+    };
+    if (FileWait::run(this, this, [this] { return trySave(); }, done, {})) done();
+}
+
+std::string UpdateForm::trySave() {
+    saved_ = false;
+    const RecordSlot slot = primary();
+    if (isClosing() || !slot.valid()) return {};
+    slot.access->setLockWait(files::LockWait::Poll);
+    saved_ = save();
+    slot.access->setLockWait(files::LockWait::Block);
+    return !saved_ && slot.access->waiting() ? std::string(slot.desc->path) : std::string();
 }
 
 bool UpdateForm::save() {

@@ -50,7 +50,11 @@ class UpdateForm : public WindowProcedure {
 
   private:
     bool save();
+    // The save once, a primary file another program holds not waited for; the file's name
+    // while it holds it.
+    std::string trySave();
 
+    bool saved_ = false;
     std::string primary_;
     std::vector<std::string> historyNames_;
     bool historyListed_ = false;

@@ -19,6 +19,7 @@
 #include "platform/files/error_manager.h"
 #include "platform/ui/bound_controls.h"
 #include "platform/ui/browse_list.h"
+#include "platform/ui/file_wait.h"
 #include "platform/ui/picture_text.h"
 #include "platform/ui/record_slots.h"
 #include "platform/ui/settings_store.h"
@@ -176,6 +177,20 @@ void WindowProcedure::run(Done done) {
 
     init();
     if (closing_) return;  // init may end the window (a file that would not open)
+    // The files the window registered are opened now, where a file another program holds can
+    // be waited for without freezing the other windows; the window opens once they are open.
+    auto openFiles = [this, settled = std::set<std::string, std::less<>>()]() mutable {
+        return closing_ ? std::string() : dct().openRegisteredWithoutWaiting(settled);
+    };
+    auto open = [this] {
+        if (!closing_) showOpened();
+    };
+    const bool ready =
+        FileWait::run(this, caller_, openFiles, open, [this] { closeWith(RequestCancelled); });
+    if (ready) showOpened();
+}
+
+void WindowProcedure::showOpened() {
     build();
     opened();
     reset(true);

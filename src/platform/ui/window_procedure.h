@@ -189,6 +189,7 @@ class WindowProcedure : public QDialog {
     void savePlacement();
     void controlAccepted(int number);
     void finish();
+    void showOpened();
 
     std::unique_ptr<WindowThread> ownThread_;
     WindowThread* thread_;

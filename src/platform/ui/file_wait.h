@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+class QDialog;
+class QLabel;
+class QWidget;
+
+namespace pordex::ui {
+
+// Waiting for a file that another program holds, without blocking the program: the attempt is
+// made again every few milliseconds until it is done, while a small note on the waiting window
+// names the file under the busy cursor, and every other window goes on working.
+class FileWait : public QObject {
+    Q_OBJECT
+  public:
+    // Tries once and returns the name of the file it still waits for, or "" when it is done
+    // (successfully, or with its message shown).
+    using Attempt = std::function<std::string()>;
+
+    // Runs `attempt` at once; true when it is done then, and nothing more happens. Otherwise a
+    // FileWait (a child of `owner`, ending with it) shows its note, window-modal on `modalOn`
+    // when given, keeps trying, and calls `done` once the attempt is done, or `cancel` when the
+    // user closes the note.
+    static bool run(QWidget* owner, QWidget* modalOn, Attempt attempt, std::function<void()> done,
+                    std::function<void()> cancel);
+
+    // The note's text for a file.
+    static QString noteText(const std::string& file);
+
+    static constexpr int kRetryMs = 20;
+
+  private:
+    FileWait(QWidget* owner, QWidget* modalOn, const std::string& file, Attempt attempt,
+             std::function<void()> done, std::function<void()> cancel);
+    ~FileWait() override;
+    void retry();
+    void end(const std::function<void()>& then);
+
+    Attempt attempt_;
+    std::function<void()> done_;
+    std::function<void()> cancel_;
+    QPointer<QDialog> note_;
+    QLabel* label_ = nullptr;
+    QTimer timer_;
+    bool ended_ = false;
+};
+
+}  // namespace pordex::ui
