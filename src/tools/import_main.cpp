@@ -25,16 +25,11 @@ const char* const kUsage =
     "(default: the current folder): DATA/Bik.dat, DATA/Mco.dat, ... or PRP. The data file is\n"
     "named by LABEL (BIK, MCO, KSZ, BL2, PRP, KBP, POL, KNN, REW) or else by the FLATFILE's\n"
     "name (Bik.dat -> BIK). The content is replaced, or added to with --append; a file that\n"
-    "does not fit the record length, or a record the keys refuse, loads nothing. An empty
-"
-    "FLATFILE loads only with --allow-empty (replacing, it empties the data file).
-"
-    "--export writes the data file LABEL to FLATFILE in the same form.
-"
-    "--ed807 loads the Bank of Russia's bank directory (BIK, MCO, KSZ) and the list of permitted
-"
-    "balance accounts (BL2; the shipped one unless --bl2 names another).
-";
+    "does not fit the record length, or a record the keys refuse, loads nothing. An empty\n"
+    "FLATFILE loads only with --allow-empty (replacing, it empties the data file).\n"
+    "--export writes the data file LABEL to FLATFILE in the same form.\n"
+    "--ed807 loads the Bank of Russia's bank directory (BIK, MCO, KSZ) and the list of permitted\n"
+    "balance accounts (BL2; the shipped one unless --bl2 names another).\n";
 
 const FileDesc* const kFiles[] = {&pordex::rewFile(), &pordex::bl2File(), &pordex::kbpFile(),
                                   &pordex::knnFile(), &pordex::kszFile(), &pordex::mcoFile(),
