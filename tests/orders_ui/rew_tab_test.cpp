@@ -289,13 +289,13 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
     RewTab* j = openJournal();
 
     // Insert: no standard recipient carried over, the form on the journal's thread.
-    globals().K_POL = 5;
+    j->thread().handOver.K_POL = 5;
     press(j, "?Insert");
     UpdateRewWindow* f = form(j);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->request(), UpdateRewWindow::InsertRecord);
     EXPECT_EQ(&f->thread(), &j->thread());
-    EXPECT_EQ(globals().K_POL, 0);
+    EXPECT_EQ(j->thread().handOver.K_POL, 0);
     enter(f, "?REW:D_DOK", "05/03/2024");
     enter(f, "?REW:N_PLA", "ООО Новый плательщик");
     enter(f, "?REW:NAME", "Оплата новая");
@@ -352,14 +352,14 @@ TEST_F(RewTabTest, DeleteCancelledOrAskedByKeyStillEndsWithTheFlagDown) {
     EXPECT_EQ(rows(j).size(), 5u);
 
     // Insert from the context menu clears K_POL too.
-    globals().K_POL = 3;
+    j->thread().handOver.K_POL = 3;
     QList<QAction*> items = j->list()->contextMenu()->actions();
     ASSERT_EQ(items.size(), 3);
     items[0]->trigger();
     f = form(j);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->request(), UpdateRewWindow::InsertRecord);
-    EXPECT_EQ(globals().K_POL, 0);
+    EXPECT_EQ(j->thread().handOver.K_POL, 0);
     press(f, "?CANCEL");
 }
 

@@ -5,6 +5,8 @@
 #include "app/program_entry.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/window_starts.h"
+#include "lists/ui/kbp_tab.h"
+#include "lists/ui/pol_tab.h"
 #include "orders/ui/rew_tab.h"
 #include "platform/report/window_support.h"
 #include "platform/ui/message_boxes.h"
@@ -20,6 +22,13 @@ int runProgram(const std::filesystem::path& settingsFile) {
 
     // The main menu's "Подготовка платежных поручений": a journal on a thread of its own.
     programWindows().journal = [] { REW_TAB(); };
+    // "Реквизиты плательщиков" and "Реквизиты получателей": nested on the menu's thread.
+    programWindows().payers = [](ui::WindowProcedure& caller) -> ui::WindowProcedure* {
+        return new lists::KbpTab(caller.thread(), &caller);
+    };
+    programWindows().recipients = [](ui::WindowProcedure& caller) -> ui::WindowProcedure* {
+        return new lists::PolTab(caller.thread(), &caller);
+    };
 
     ProgramEntry entry;
     entry.begin(settingsFile);

@@ -43,6 +43,9 @@ class UpdateRewWindow : public ui::UpdateForm {
     void showCheck(const CheckResult& result);
     void showState();
     void print();
+    // "Выбрать из списка", "Выбрать стандартного" and the VO-code button: the list nested on
+    // this form's thread, then the reset that takes the choice over.
+    void chooseFromList(std::string_view button);
     void startCalculator();
 
     std::unique_ptr<UpdateRewLogic> logic_;
