@@ -95,32 +95,6 @@ class RewTabTest : public test::OrderWindowTest {
         ui::BrowseModel* m = j->list()->model();
         return m->data(m->index(row, column), Qt::DisplayRole).toString();
     }
-    static QString shown(ui::WindowProcedure* w, std::string_view name) {
-        QWidget* c = w->control(name);
-        if (auto* e = qobject_cast<QLineEdit*>(c)) return e->text();
-        if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) return s->text();
-        if (auto* l = qobject_cast<QLabel*>(c)) return l->text();
-        ADD_FAILURE() << "no control " << name;
-        return {};
-    }
-    // Types into an entry as the user does and leaves it with Enter.
-    static void enter(ui::WindowProcedure* w, std::string_view name, const QString& text) {
-        QWidget* c = w->control(name);
-        ASSERT_NE(c, nullptr) << name;
-        c->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(c)) e->selectAll();
-        if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) s->selectAll();
-        QTest::keyClick(c, Qt::Key_Delete);
-        test::typeText(c, text);
-        QTest::keyClick(c, Qt::Key_Return);
-    }
-    static void press(ui::WindowProcedure* w, std::string_view name) {
-        auto* b = qobject_cast<QPushButton*>(w->control(name));
-        ASSERT_NE(b, nullptr) << name;
-        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-        flush();
-    }
     static void search(RewTab* j, const QString& payer, const QString& bank,
                        const QString& recipient, const QString& purpose) {
         enter(j, "?NAME_P", payer);

@@ -15,11 +15,7 @@
 
 namespace pordex::app {
 
-int runProgram(const std::filesystem::path& settingsFile) {
-    QApplication::setQuitOnLastWindowClosed(false);
-    ui::installPlatform();
-    report::installQtRussian();
-
+void registerProgramWindows() {
     // The main menu's "Подготовка платежных поручений": a journal on a thread of its own.
     programWindows().journal = [] { REW_TAB(); };
     // "Реквизиты плательщиков" and "Реквизиты получателей": nested on the menu's thread.
@@ -29,6 +25,13 @@ int runProgram(const std::filesystem::path& settingsFile) {
     programWindows().recipients = [](ui::WindowProcedure& caller) -> ui::WindowProcedure* {
         return new lists::PolTab(caller.thread(), &caller);
     };
+}
+
+int runProgram(const std::filesystem::path& settingsFile) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::installPlatform();
+    report::installQtRussian();
+    registerProgramWindows();
 
     ProgramEntry entry;
     entry.begin(settingsFile);
