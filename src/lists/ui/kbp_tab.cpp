@@ -28,10 +28,12 @@ const std::vector<ControlDecl>& listControls() {
                       .picture = "n_5",
                       .width = 25,
                       .align = Align::Right},
+                     // Designed at 83 for a face with narrower digits: twenty digits would
+                     // lose their first one.
                      {.header = "Счет",
                       .field = "KBP:N_SC_A",
                       .picture = "s20",
-                      .width = 83,
+                      .width = 87,
                       .align = Align::Right,
                       .headerAlign = Align::Center},
                      {.header = "Банк",
