@@ -18,6 +18,7 @@
 #include "data/globals.h"
 #include "lists/ui/kbp_tab.h"
 #include "orders/update_rew_logic.h"
+#include "orders_ui/update_rew_fixture.h"
 #include "platform/files/record_file.h"
 #include "platform/ui/platform_setup.h"
 #include "platform/ui/settings_store.h"
@@ -29,18 +30,9 @@ namespace {
 KbpRecord makePayer(int i) {
     char account[21];
     std::snprintf(account, sizeof account, "40702810%012d", i);
-    KbpRecord r{};
     // Numbers run out past 30000: the rest are 0, outside the unique key.
-    r.NOMER = static_cast<SHORT>(i < 30000 ? i + 1 : 0);
-    r.N_PLA = "ООО «Торговый дом Восток» – плательщик по договорам поставки";
-    r.INN_PLA = "7701000001";
-    r.N_SC_A = account;
-    r.MFO_A = "044525225";
-    r.K_SC_A = "30101810400000000225";
-    r.N_BANK = "ПАО СБЕРБАНК г. МОСКВА";
-    r.KPP = "770101001";
-    r.OKATO = "45286555";
-    return r;
+    return test::payer(static_cast<SHORT>(i < 30000 ? i + 1 : 0), account,
+                       "ООО «Торговый дом Восток» – плательщик по договорам поставки");
 }
 
 // One payers' file in a working folder of its own.
