@@ -65,8 +65,9 @@ void UpdateRewWindow::opened() {
     }
     // The recipient's remember button acts on every event, receiving the focus included.
     if (QWidget* b = control("?BUTTON3")) b->installEventFilter(this);
-    // So does the recipient's choose button, which drops an earlier choice when it gets the focus.
-    if (QWidget* b = control("?BUTTON6")) b->installEventFilter(this);
+    // The choose buttons drop an earlier choice and the message as soon as they get the focus.
+    for (const char* name : {"?BUTTON5", "?BUTTON6"})
+        if (QWidget* b = control(name)) b->installEventFilter(this);
 
     setWindowTitle(qs(logic_->title()));
     if (QWidget* first = control("?BUTTON10")) first->setFocus();
@@ -189,8 +190,9 @@ bool UpdateRewWindow::eventFilter(QObject* watched, QEvent* event) {
         logic_->rememberRecipient();
         showState();
     }
-    if (event->type() == QEvent::FocusIn && watched == control("?BUTTON6") && logic_ &&
-        !isClosing()) {
+    // Not while a list is still handing back: its choice is taken over first.
+    if (event->type() == QEvent::FocusIn && logic_ && !isClosing() && !nestedWindow() &&
+        (watched == control("?BUTTON5") || watched == control("?BUTTON6"))) {
         logic_->beforeChoosing();
         display();
     }
