@@ -266,6 +266,10 @@ struct ListCase {
     LONG HandOver::*chosen;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EveryListTest : public ListsWindowTest, public ::testing::WithParamInterface<ListCase> {};
 
 // On an empty list change and delete are off and select closes the list handing over 0; the
