@@ -50,7 +50,7 @@ TEST_F(RecipientNumberTest, ProposalIsTheCountPlusOneUnlessThatIsTaken) {
             << ::testing::PrintToString(c.stored);
         // What the user typed in the form is not touched.
         EXPECT_EQ(typed.N_POL.utf8(), "Набранное имя");
-        EXPECT_EQ(typed.NOMER, 0);
+        EXPECT_EQ(SHORT{typed.NOMER}, 0);
         thread.dct.Relate.POL.close();
     }
 }

@@ -131,7 +131,7 @@ TEST_F(ListsWindowTest, PayersAreListedInFileOrderWithLongTextsCut) {
     EXPECT_EQ(thread_.dct.KBP.N_PLA.utf8(), repeated("Я", 160));
     key(l, Qt::Key_Down);
     key(l, Qt::Key_Down);
-    EXPECT_EQ(thread_.dct.KBP.NOMER, 1);
+    EXPECT_EQ(SHORT{thread_.dct.KBP.NOMER}, 1);
 
     // A double click changes the row: the list stays, nothing is chosen.
     QAbstractItemView* v = l->list()->view();
@@ -174,11 +174,11 @@ TEST_F(ListsWindowTest, PayerFormSavesWholeTextsAndKeepsWhatWasTypedWhenRefused)
     EXPECT_FALSE(isOpen(f));
     std::vector<KbpRecord> stored = readRecords<KbpRecord>();
     ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(stored[1].NOMER, 5);
+    EXPECT_EQ(SHORT{stored[1].NOMER}, 5);
     EXPECT_EQ(QString::fromStdString(stored[1].N_PLA.utf8()), name);
     EXPECT_EQ(QString::fromStdString(stored[1].N_BANK.utf8()), bank);
     EXPECT_EQ(rows(l).size(), 2u);
-    EXPECT_EQ(thread_.dct.KBP.NOMER, 5);  // the new payer is highlighted
+    EXPECT_EQ(SHORT{thread_.dct.KBP.NOMER}, 5);  // the new payer is highlighted
 
     // Number 2 is taken: the file manager's message, and the form keeps what was typed.
     press(l, "?INSERT");
@@ -203,7 +203,7 @@ TEST_F(ListsWindowTest, PayerFormSavesWholeTextsAndKeepsWhatWasTypedWhenRefused)
     press(f, "?OK");
     stored = readRecords<KbpRecord>();
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].NOMER, 5);
+    EXPECT_EQ(SHORT{stored[0].NOMER}, 5);
     EXPECT_EQ(rows(l).size(), 1u);
 }
 
@@ -325,7 +325,7 @@ TEST_F(ListsWindowTest, RecipientsByNumberWithLocatorAndProposal) {
     EXPECT_EQ(rows(l), (std::vector<std::string>{"1|ООО Получатель", "2|" + repeated("Ж", 80),
                                                  "5|ООО Пять"}));
     key(l, Qt::Key_3);
-    EXPECT_EQ(thread_.dct.POL.NOMER, 5);
+    EXPECT_EQ(SHORT{thread_.dct.POL.NOMER}, 5);
     // Enter is no key of this list.
     key(l, Qt::Key_Return);
     EXPECT_FALSE(l->isClosing());
@@ -418,7 +418,7 @@ TEST_F(ListsWindowTest, VoCodesExplainTheHighlightedCodeAndTheFormStartsOnOk) {
     EXPECT_FALSE(isOpen(f));
     const std::vector<KnnRecord> stored = readRecords<KnnRecord>();
     ASSERT_EQ(stored.size(), 3u);
-    EXPECT_EQ(stored[2].KOD, 0);
+    EXPECT_EQ(LONG{stored[2].KOD}, 0);
     EXPECT_TRUE(stored[2].N1.blank());
     // A code another record has: refused, the form stays with what was typed.
     key(l, Qt::Key_Insert);
