@@ -8,10 +8,7 @@ namespace pordex {
 // The program's process-wide variables: one copy shared by every window thread, no lock.
 // At process start texts are blank and numbers 0, except N_D = "'N'".
 struct Globals {
-    // Hand-over from the lists and the journal to the form.
-    LONG PLAT = 0;     // payer chosen in the payers list
-    LONG K_POL = 0;    // recipient chosen in the recipients list
-    LONG KNN1 = 0;     // VO code chosen in the VO-code list
+    // The lists' choices (PLAT, K_POL, KNN1) are kept per window thread: WindowThread::handOver.
     BYTE PRI_DEL = 0;  // 1 while the journal's delete runs the form
 
     // The form's flags.

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/dictionary.h"
+#include "data/hand_over.h"
 #include "platform/files/error_manager.h"
 #include "platform/runtime/types.h"
 
@@ -41,6 +43,12 @@ class WindowThread {
     // The update forms' history copies (the field-history key), one record per file label;
     // refreshed by each OK of a form on this thread.
     std::map<std::string, std::vector<std::byte>, std::less<>> history;
+    // The lists' choices for the payment-order form of this thread.
+    HandOver handOver;
+
+    // The update forms' "Добавить???", "Изменить???", "Удалить???" for a request; empty for
+    // any other.
+    static std::string_view actionMessage(BYTE request);
 
   private:
     Kind kind_;

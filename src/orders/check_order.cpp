@@ -184,7 +184,7 @@ bool beginsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
 
-std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, Globals& g) {
+std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN1) {
     if (!treasuryAccount(rew.MFO_A, rew.N_SC_A) &&
         !accountKeyValid(rew.MFO_A, rew.N_SC_A.raw(), BankPart::CreditInstitution))
         return Failure{kPayerKeyWrong, &beeps::lowBeep, "?REW:N_SC_A"};
@@ -211,9 +211,9 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, Globals& 
     if (auto f = checkRequired(rew)) return f;
 
     applyVatPhrase(rew.NAME, rew.NDS, rew.SUMMA);
-    if (g.KNN1 != 0) {
-        applyVoCode(rew.NAME, g.KNN1);
-        g.KNN1 = 0;
+    if (KNN1 && *KNN1 != 0) {
+        applyVoCode(rew.NAME, *KNN1);
+        *KNN1 = 0;
     }
 
     if ((beginsWith(rew.N_SC_A.raw(), "40807") || beginsWith(rew.N_SC_B.raw(), "40807")) &&
@@ -227,7 +227,8 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, Globals& 
 
 }  // namespace
 
-CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Globals& g) {
+CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Globals& g,
+                       LONG* KNN1) {
     CheckResult result;
     if (g.PRI_DEL == 1 || g.KONTR == 1) {
         // Deleting needs no checks; with control switched off "Готово???" offers OK unchecked,
@@ -239,7 +240,7 @@ CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Gl
     }
 
     g.ER = 0;
-    if (const auto failure = runChain(rew, refs, g)) {
+    if (const auto failure = runChain(rew, refs, KNN1)) {
         g.ER = 1;
         result.passed = false;
         result.message = failure->message;

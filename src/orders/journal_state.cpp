@@ -20,8 +20,8 @@ LONG reset(Globals& g) {
     return today();
 }
 
-void beforeInsert(Globals& g) {
-    g.K_POL = 0;
+void beforeInsert(HandOver& handOver) {
+    handOver.K_POL = 0;
 }
 
 void beforeDelete(Globals& g) {

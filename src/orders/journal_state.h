@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/globals.h"
+#include "data/hand_over.h"
 #include "platform/files/record_file.h"
 #include "platform/runtime/types.h"
 
@@ -19,8 +20,9 @@ void opened(Globals& g = globals());
 // Every reset of the window (at opening and when the form returns): no delete is pending;
 // the date to show as "Текущая дата:".
 LONG reset(Globals& g = globals());
-// Before the form opens to add an order: no standard recipient chosen beforehand.
-void beforeInsert(Globals& g = globals());
+// Before the form opens to add an order: no standard recipient chosen beforehand on the
+// journal's thread.
+void beforeInsert(HandOver& handOver);
 // Before the form opens to delete an order: the form shows it for deleting.
 void beforeDelete(Globals& g = globals());
 

@@ -56,20 +56,11 @@ Scan scanForAccount(FileManager<R>& file, const R& buffer, std::string_view acco
 
 }  // namespace
 
-UpdateRewLogic::UpdateRewLogic(Dictionary& dct, BYTE request, Globals& g)
-    : dct_(dct), g_(g), request_(request) {}
+UpdateRewLogic::UpdateRewLogic(WindowThread& thread, BYTE request, Globals& g)
+    : dct_(thread.dct), handOver_(thread.handOver), g_(g), request_(request) {}
 
 std::string_view UpdateRewLogic::title() const {
-    switch (request_) {
-        case Insert:
-            return "Добавить???";
-        case Change:
-            return "Изменить???";
-        case Delete:
-            return "Удалить???";
-        default:
-            return {};
-    }
+    return WindowThread::actionMessage(request_);
 }
 
 void UpdateRewLogic::open() {
@@ -86,8 +77,8 @@ void UpdateRewLogic::open() {
 
 void UpdateRewLogic::opened() {
     g_.KONTR = 0;
-    g_.PLAT = 0;
-    g_.K_POL = 0;
+    handOver_.PLAT = 0;
+    handOver_.K_POL = 0;
     MES_REW.clear();
 }
 
@@ -106,9 +97,9 @@ void UpdateRewLogic::close() {
 void UpdateRewLogic::reset() {
     RewRecord& rew = dct_.REW;
     if (g_.PRI_DEL == 0) {
-        if (g_.PLAT != 0) {
+        if (handOver_.PLAT != 0) {
             KbpRecord& kbp = dct_.KBP;
-            kbp.NOMER = static_cast<SHORT>(g_.PLAT);
+            kbp.NOMER = static_cast<SHORT>(handOver_.PLAT);
             if (dct_.Access.KBP.fetch(KBP_KEY_1)) {
                 rew.N_SC_A.assignFrom(kbp.N_SC_A);
                 rew.N_PLA.assignFrom(kbp.N_PLA);
@@ -126,9 +117,9 @@ void UpdateRewLogic::reset() {
                 }
             }
         }
-        if (g_.K_POL != 0) {
+        if (handOver_.K_POL != 0) {
             PolRecord& pol = dct_.POL;
-            pol.NOMER = static_cast<SHORT>(g_.K_POL);
+            pol.NOMER = static_cast<SHORT>(handOver_.K_POL);
             // A recipient that is no longer there leaves the order as it is, rather than filling
             // it with whatever the buffer held before.
             if (dct_.Access.POL.fetch(POL_KEY_1)) {
@@ -144,8 +135,8 @@ void UpdateRewLogic::reset() {
     }
     if (g_.PRI_DEL == 1) okVisible = true;
     if (rew.N_DOK.blank()) rew.N_DOK = numberText(long{dct_.Access.REW.count()} + 1);
-    g_.PLAT = 0;
-    g_.K_POL = 0;
+    handOver_.PLAT = 0;
+    handOver_.K_POL = 0;
     MES_REW.clear();
     if (rew.N_D.blank()) rew.N_D = "N";
     if (!rew.P101.blank()) {
@@ -156,7 +147,7 @@ void UpdateRewLogic::reset() {
 
 CheckResult UpdateRewLogic::confirm(OrderReferences& refs) {
     if (g_.PRI_DEL == 0 && g_.KONTR == 0) okVisible = false;
-    CheckResult result = CheckOrder(dct_.REW, refs, CheckMode::Confirm, g_);
+    CheckResult result = CheckOrder(dct_.REW, refs, CheckMode::Confirm, g_, &handOver_.KNN1);
     if (result.passed && result.showOk) {
         okVisible = true;
         reset();
@@ -168,14 +159,14 @@ CheckResult UpdateRewLogic::confirm(OrderReferences& refs) {
 }
 
 CheckResult UpdateRewLogic::okPressed(OrderReferences& refs) {
-    CheckResult result = CheckOrder(dct_.REW, refs, CheckMode::Save, g_);
+    CheckResult result = CheckOrder(dct_.REW, refs, CheckMode::Save, g_, &handOver_.KNN1);
     if (!result.passed) {
         MES_REW = result.message;
         return result;
     }
     MES_REW.clear();
-    g_.PLAT = 0;
-    g_.K_POL = 0;
+    handOver_.PLAT = 0;
+    handOver_.K_POL = 0;
     return result;
 }
 
@@ -184,13 +175,13 @@ void UpdateRewLogic::complete() {
     g_.PRI_DEL = 0;
     if (dct_.Access.REW.count() == 0) rew.PRI = 1;
     rew.DDD = 99999 - rew.D_DOK;
-    g_.K_POL = 0;
+    handOver_.K_POL = 0;
 }
 
 void UpdateRewLogic::cancel() {
     g_.KONTR = 0;
-    g_.PLAT = 0;
-    g_.K_POL = 0;
+    handOver_.PLAT = 0;
+    handOver_.K_POL = 0;
     MES_REW.clear();
 }
 
@@ -250,6 +241,16 @@ void UpdateRewLogic::rememberRecipient() {
         }
     }
     MES_REW = rew_messages::done;
+}
+
+void UpdateRewLogic::beforeChoosing() {
+    MES_REW.clear();
+    handOver_.PLAT = 0;
+    handOver_.K_POL = 0;
+}
+
+void UpdateRewLogic::beforeChoosingVoCode() {
+    handOver_.KNN1 = 0;
 }
 
 void UpdateRewLogic::controlOff() {

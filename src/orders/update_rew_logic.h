@@ -4,21 +4,22 @@
 
 #include "data/dictionary.h"
 #include "data/globals.h"
+#include "data/window_thread.h"
 #include "orders/check_order.h"
 #include "platform/runtime/str.h"
 #include "platform/runtime/types.h"
 
 namespace pordex {
 
-// What the payment-order form decides, on its thread's record buffers and the process-wide
-// globals; the window only shows it. The form edits the thread's REW buffer in place and adds
+// What the payment-order form decides, on its thread's record buffers and hand-over values and
+// the process-wide globals; the window only shows it. The form edits the thread's REW buffer in place and adds
 // payers, recipients and copies of orders to KBP, POL and REW itself.
 class UpdateRewLogic {
   public:
     // The request the form runs with (the framework's numbers).
     static constexpr BYTE Insert = 1, Change = 2, Delete = 3;
 
-    UpdateRewLogic(Dictionary& dct, BYTE request, Globals& g = globals());
+    UpdateRewLogic(WindowThread& thread, BYTE request, Globals& g = globals());
 
     BYTE request() const { return request_; }
     // The window's title: "Добавить???", "Изменить???" or "Удалить???".
@@ -55,6 +56,11 @@ class UpdateRewLogic {
     // mode; the payer's then leaves the message line empty, the recipient's still says "done".
     void rememberPayer();
     void rememberRecipient();
+    // Before a list is opened to choose the payer, the recipient or a VO code: what an earlier
+    // choice left is dropped, so that closing the list without choosing takes nothing over.
+    void beforeChoosing();
+    void beforeChoosingVoCode();
+
     // "Снять контроль" / "Восстановить контроль".
     void controlOff();
     void controlOn();
@@ -72,6 +78,7 @@ class UpdateRewLogic {
 
   private:
     Dictionary& dct_;
+    HandOver& handOver_;
     Globals& g_;
     BYTE request_;
     bool open_ = false;

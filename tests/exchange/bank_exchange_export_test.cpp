@@ -149,10 +149,8 @@ TEST_F(BankExportTest, OrdersThatFailTheirChecksAreListedAndLeftOut) {
         r.NAME = "Оплата";
     });
     test::storeRecords(journal);
-    // The form's switches do not reach the export: control switched off does not skip the
-    // checks, and a VO code waiting for the form is not spent.
+    // The form's switch does not reach the export: control switched off does not skip the checks.
     globals().KONTR = 1;
-    globals().KNN1 = 10100;
 
     const ExportResult r = run(kDay, kDay);
     EXPECT_EQ(r.status, ExportResult::Status::Written);
@@ -166,7 +164,6 @@ TEST_F(BankExportTest, OrdersThatFailTheirChecksAreListedAndLeftOut) {
                   "N 5 от 10.12.2026: Ставка НДС не число: ab",
                   "N 6 от 10.12.2026: Сумма платежа должна быть больше нуля",
               }));
-    EXPECT_EQ(globals().KNN1, 10100);
 
     const ReadResult back = readExchangeFile(target);
     ASSERT_EQ(back.orders.size(), 2u);

@@ -226,14 +226,14 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
             gen.references(refs);
         }
         resetGlobals();
-        globals().KNN1 = gen.chance(30) ? LONG(gen.below(200000)) - 50000 : 0;
+        LONG KNN1 = gen.chance(30) ? LONG(gen.below(200000)) - 50000 : 0;
 
         Guarded g;
         std::memset(static_cast<void*>(&g), 0x5A, sizeof g);
         g.rew = gen.order();
         const RewRecord input = g.rew;
 
-        const CheckResult r = CheckOrder(g.rew, refs, CheckMode::Confirm);
+        const CheckResult r = CheckOrder(g.rew, refs, CheckMode::Confirm, globals(), &KNN1);
         SCOPED_TRACE("record " + std::to_string(i));
         for (char c : g.before) ASSERT_EQ(c, 0x5A);
         for (char c : g.after) ASSERT_EQ(c, 0x5A);
@@ -249,7 +249,7 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
         }
 
         const RewRecord once = g.rew;
-        CheckOrder(g.rew, refs, CheckMode::Save);
+        CheckOrder(g.rew, refs, CheckMode::Save, globals(), &KNN1);
         ASSERT_TRUE(sameBytes(once, g.rew)) << "second run changed the order:\n"
                                             << once.NAME.utf8() << "\n"
                                             << g.rew.NAME.utf8();

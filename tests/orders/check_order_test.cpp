@@ -34,6 +34,7 @@ class CheckOrderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetGlobals();
+        KNN1 = 0;
         refs.addMco(kPayerBik, "30101810400000000567");
         refs.addBik(kPayerBik, "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
         refs.addMco(kRecipientBik, "30101810400000000225");
@@ -62,9 +63,12 @@ class CheckOrderTest : public ::testing::Test {
         rew.NAME = "Оплата по счету 17";
     }
 
-    CheckResult run(CheckMode mode = CheckMode::Save) { return CheckOrder(rew, refs, mode); }
+    CheckResult run(CheckMode mode = CheckMode::Save) {
+        return CheckOrder(rew, refs, mode, globals(), &KNN1);
+    }
 
     MemoryReferences refs;
+    LONG KNN1 = 0;  // the VO code chosen on the form's thread
     RewRecord rew{};
 };
 
@@ -418,10 +422,10 @@ TEST_F(CheckOrderTest, CompletionsStayAfterALaterFailure) {
     SetUp();
     rew.P110 = "СА";
     rew.P104 = "18211603010011000140";
-    globals().KNN1 = 20100;
+    KNN1 = 20100;
     EXPECT_EQ(run().focus, "?REW:P104");
     EXPECT_EQ(rew.NAME.utf8(), "{VO20100} Оплата по счету 17 в т.ч. НДС 18%=1800.00");
-    EXPECT_EQ(globals().KNN1, 0);
+    EXPECT_EQ(KNN1, 0);
 }
 
 TEST_F(CheckOrderTest, VatRateMinusOne) {
@@ -434,10 +438,10 @@ TEST_F(CheckOrderTest, VatRateMinusOne) {
 TEST_F(CheckOrderTest, VoCodeIsTakenOnce) {
     rew.N_SC_A = "40807810300000000012";  // a non-resident needs the VO code
     rew.NAME = "{VO10100} Оплата";
-    globals().KNN1 = 20100;
+    KNN1 = 20100;
     EXPECT_TRUE(run().passed);
     EXPECT_EQ(rew.NAME.utf8(), "{VO20100} Оплата в т.ч. НДС 18%=1800.00");
-    EXPECT_EQ(globals().KNN1, 0);
+    EXPECT_EQ(KNN1, 0);
     EXPECT_TRUE(run().passed);
     EXPECT_EQ(rew.NAME.utf8(), "{VO20100} Оплата в т.ч. НДС 18%=1800.00");
 }
@@ -469,7 +473,7 @@ TEST_F(CheckOrderTest, KbkDigit14) {
 TEST_F(CheckOrderTest, NothingRunsWhileDeletingOrWithControlOff) {
     rew.NAME = "Оплата";
     rew.SORT = 9;
-    globals().KNN1 = 20100;
+    KNN1 = 20100;
     globals().ER = 1;
     const RewRecord before = rew;
     // 0: deleting; 1: control switched off; 2: control switched off while deleting.
@@ -483,7 +487,7 @@ TEST_F(CheckOrderTest, NothingRunsWhileDeletingOrWithControlOff) {
             EXPECT_TRUE(r.signal.empty());
             EXPECT_TRUE(sameBytes(before, rew));
             EXPECT_EQ(globals().ER, 1);
-            EXPECT_EQ(globals().KNN1, 20100);
+            EXPECT_EQ(KNN1, 20100);
             EXPECT_EQ(r.showOk, mode == CheckMode::Confirm);
             const bool prompt = mode == CheckMode::Confirm && which != 0;
             EXPECT_EQ(r.message, prompt ? "Нажмите ОК для записи в базу" : "");
@@ -501,13 +505,13 @@ TEST_F(CheckOrderTest, ASecondRunLeavesTheBufferAsTheFirstLeftIt) {
         [](RewRecord& r) { r.N_SC_B = "407028107"; },
         [](RewRecord& r) { r.MFO_A = kNoNameBik; },
         [](RewRecord& r) { r.P110 = "ПЕ"; },
-        [](RewRecord& r) {
+        [this](RewRecord& r) {
             r.NAME = "{VO1010}" + std::string(205, 'B');
-            globals().KNN1 = 1010;
+            KNN1 = 1010;
         },
-        [](RewRecord& r) {
+        [this](RewRecord& r) {
             r.NAME = "в т.ч. НДС " + std::string(195, 'C');
-            globals().KNN1 = 99090;
+            KNN1 = 99090;
             r.SUMMA = 999999999999.99;
         },
     };

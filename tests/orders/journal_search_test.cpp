@@ -161,9 +161,10 @@ TEST(JournalSteps, DeleteFlagAndRecipientAroundTheForm) {
     g.PRI_DEL = 1;
     journal::opened(g);
     EXPECT_EQ(g.PRI_DEL, 0);
-    g.K_POL = 17;
-    journal::beforeInsert(g);
-    EXPECT_EQ(g.K_POL, 0);
+    HandOver h;
+    h.K_POL = 17;
+    journal::beforeInsert(h);
+    EXPECT_EQ(h.K_POL, 0);
 }
 
 }  // namespace

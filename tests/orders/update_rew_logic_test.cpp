@@ -31,7 +31,7 @@ class UpdateRewLogicTest : public ::testing::Test {
     // The form opened as the journal opens it: a new order primed, or for a change or deletion
     // the thread's current REW record.
     UpdateRewLogic& open(BYTE request) {
-        form_ = std::make_unique<UpdateRewLogic>(thread_.dct, request);
+        form_ = std::make_unique<UpdateRewLogic>(thread_, request);
         form_->open();
         if (request == UpdateRewLogic::Insert) thread_.dct.Access.REW.prime();
         return *form_;
@@ -56,9 +56,9 @@ class UpdateRewLogicTest : public ::testing::Test {
 };
 
 TEST_F(UpdateRewLogicTest, TitleFollowsTheRequest) {
-    EXPECT_EQ(UpdateRewLogic(thread_.dct, 1).title(), "Добавить???");
-    EXPECT_EQ(UpdateRewLogic(thread_.dct, 2).title(), "Изменить???");
-    EXPECT_EQ(UpdateRewLogic(thread_.dct, 3).title(), "Удалить???");
+    EXPECT_EQ(UpdateRewLogic(thread_, 1).title(), "Добавить???");
+    EXPECT_EQ(UpdateRewLogic(thread_, 2).title(), "Изменить???");
+    EXPECT_EQ(UpdateRewLogic(thread_, 3).title(), "Удалить???");
 }
 
 TEST_F(UpdateRewLogicTest, NewOrderIsPrimedMarkedAndNumberedAfterTheRecords) {
@@ -97,14 +97,14 @@ TEST_F(UpdateRewLogicTest, ChosenPayerIsCopiedWithKppAndOkatoOnlyForTaxPayments)
     };
     for (const Case c : {Case{"", "", ""}, Case{"01", "771001001", "4528"}}) {
         SCOPED_TRACE(c.status101);
-        UpdateRewLogic f(thread_.dct, UpdateRewLogic::Insert);
+        UpdateRewLogic f(thread_, UpdateRewLogic::Insert);
         f.open();
         thread_.dct.Access.REW.prime();
         rew().P101 = c.status101;
         rew().P102 = "old kpp";
         rew().P105 = "old okato";
-        g().PLAT = 2;
-        g().K_POL = 0;
+        thread_.handOver.PLAT = 2;
+        thread_.handOver.K_POL = 0;
         f.reset();
         EXPECT_EQ(rew().N_SC_A.utf8(), "40702810900000000012");
         EXPECT_EQ(rew().N_PLA.utf8(), "ООО Ландыш");
@@ -115,7 +115,7 @@ TEST_F(UpdateRewLogicTest, ChosenPayerIsCopiedWithKppAndOkatoOnlyForTaxPayments)
         EXPECT_EQ(rew().K_SC_A.utf8(), "30101810400000000567");
         EXPECT_EQ(rew().P102.utf8(), c.kpp);
         EXPECT_EQ(rew().P105.utf8(), c.okato);
-        EXPECT_EQ(g().PLAT, 0);  // consumed
+        EXPECT_EQ(thread_.handOver.PLAT, 0);  // consumed
         f.close();
     }
 }
@@ -124,11 +124,11 @@ TEST_F(UpdateRewLogicTest, PayerNoLongerInTheListLeavesTheOrderAlone) {
     storeRecords(std::vector{payer(1, "40702810000000000001")});
     UpdateRewLogic& f = open(UpdateRewLogic::Insert);
     rew().N_SC_A = "typed";
-    g().PLAT = 9;
+    thread_.handOver.PLAT = 9;
     f.reset();
     EXPECT_EQ(rew().N_SC_A.utf8(), "typed");
     EXPECT_EQ(+rew().MFO_A, 0);
-    EXPECT_EQ(g().PLAT, 0);
+    EXPECT_EQ(thread_.handOver.PLAT, 0);
 }
 
 TEST_F(UpdateRewLogicTest, ChosenRecipientIsCopiedWithoutOkatoAndBankNameFillsTheWideField) {
@@ -138,7 +138,7 @@ TEST_F(UpdateRewLogicTest, ChosenRecipientIsCopiedWithoutOkatoAndBankNameFillsTh
     UpdateRewLogic& f = open(UpdateRewLogic::Insert);
     rew().N_BANK = std::string(80, 'x');
     rew().P105 = "12345678";
-    g().K_POL = 4;
+    thread_.handOver.K_POL = 4;
     f.reset();
     EXPECT_EQ(rew().INN_POL.utf8(), "7702000002");
     EXPECT_EQ(rew().N_POL.utf8(), "ООО Получатель");
@@ -148,7 +148,7 @@ TEST_F(UpdateRewLogicTest, ChosenRecipientIsCopiedWithoutOkatoAndBankNameFillsTh
     EXPECT_EQ(rew().N_BANK.raw(), std::string(60, 'B') + std::string(20, ' '));
     EXPECT_EQ(rew().P103.utf8(), "770201001");
     EXPECT_EQ(rew().P105.utf8(), "12345678");  // the recipient's OKATO is not taken
-    EXPECT_EQ(g().K_POL, 0);
+    EXPECT_EQ(thread_.handOver.K_POL, 0);
 }
 
 TEST_F(UpdateRewLogicTest, DeletionTakesNoSelectionAndShowsOk) {
@@ -156,14 +156,14 @@ TEST_F(UpdateRewLogicTest, DeletionTakesNoSelectionAndShowsOk) {
     storeRecords(journal(2));
     g().PRI_DEL = 1;
     UpdateRewLogic& f = openOn(UpdateRewLogic::Delete, 1);
-    g().PLAT = 1;
-    g().K_POL = 1;
+    thread_.handOver.PLAT = 1;
+    thread_.handOver.K_POL = 1;
     f.reset();
     EXPECT_TRUE(f.okVisible);
     EXPECT_TRUE(rew().N_SC_A.blank());
     EXPECT_EQ(rew().N_DOK.utf8(), "2");
-    EXPECT_EQ(g().PLAT, 0);
-    EXPECT_EQ(g().K_POL, 0);
+    EXPECT_EQ(thread_.handOver.PLAT, 0);
+    EXPECT_EQ(thread_.handOver.K_POL, 0);
 
     // A deletion runs no checks, over an order that would fail every one.
     DictionaryReferences refs(thread_.dct);
@@ -184,7 +184,7 @@ TEST_F(UpdateRewLogicTest, TaxFieldsDefaultOnlyWhenTheStatusIsFilled) {
     for (const Case c : {Case{"", "", "", "", ""}, Case{"01", "", "", "00", "0"},
                          Case{"02", "ТП", "12", "ТП", "12"}}) {
         SCOPED_TRACE(std::string(c.p101) + "/" + c.p106 + "/" + c.p109_2);
-        UpdateRewLogic f(thread_.dct, UpdateRewLogic::Insert);
+        UpdateRewLogic f(thread_, UpdateRewLogic::Insert);
         f.open();
         thread_.dct.Access.REW.prime();
         rew().P101 = c.p101;
@@ -372,8 +372,8 @@ TEST_F(UpdateRewLogicTest, CompletionSetsTheJournalKeyAndTheFirstOrderMark) {
         std::filesystem::remove("DATA/Rew.dat");
         storeRecords(journal(c.existing));
         g().PRI_DEL = 1;
-        g().K_POL = 3;
-        UpdateRewLogic f(thread_.dct, UpdateRewLogic::Insert);
+        thread_.handOver.K_POL = 3;
+        UpdateRewLogic f(thread_, UpdateRewLogic::Insert);
         f.open();
         thread_.dct.Access.REW.prime();
         rew().D_DOK = c.date;
@@ -381,7 +381,7 @@ TEST_F(UpdateRewLogicTest, CompletionSetsTheJournalKeyAndTheFirstOrderMark) {
         EXPECT_EQ(+rew().DDD, c.ddd);
         EXPECT_EQ(+rew().PRI, c.pri);
         EXPECT_EQ(g().PRI_DEL, 0);
-        EXPECT_EQ(g().K_POL, 0);
+        EXPECT_EQ(thread_.handOver.K_POL, 0);
         f.close();
     }
 }
@@ -402,7 +402,7 @@ TEST_F(UpdateRewLogicTest, ConfirmShowsOkOnlyAfterAPassAndNamesTheFailure) {
     EXPECT_EQ(g().ER, 1);
 
     rew().SORT = 5;
-    g().PLAT = 0;
+    thread_.handOver.PLAT = 0;
     r = f.confirm(refs);
     EXPECT_TRUE(r.passed);
     EXPECT_TRUE(f.okVisible);
@@ -437,20 +437,20 @@ TEST_F(UpdateRewLogicTest, ControlOffLetsAnIncompleteOrderThroughAndControlOnHid
 TEST_F(UpdateRewLogicTest, OpeningAndCancelClearTheFlagsAndSelections) {
     UpdateRewLogic& f = open(UpdateRewLogic::Insert);
     g().KONTR = 1;
-    g().PLAT = 5;
-    g().K_POL = 6;
+    thread_.handOver.PLAT = 5;
+    thread_.handOver.K_POL = 6;
     f.MES_REW = "x";
     f.opened();
     EXPECT_EQ(g().KONTR, 0);
-    EXPECT_EQ(g().PLAT, 0);
-    EXPECT_EQ(g().K_POL, 0);
+    EXPECT_EQ(thread_.handOver.PLAT, 0);
+    EXPECT_EQ(thread_.handOver.K_POL, 0);
     EXPECT_TRUE(f.MES_REW.blank());
 
     f.controlOff();
-    g().PLAT = 5;
+    thread_.handOver.PLAT = 5;
     f.cancel();
     EXPECT_EQ(g().KONTR, 0);
-    EXPECT_EQ(g().PLAT, 0);
+    EXPECT_EQ(thread_.handOver.PLAT, 0);
     EXPECT_TRUE(f.MES_REW.blank());
 }
 

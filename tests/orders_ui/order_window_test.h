@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAbstractSpinBox>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <optional>
 
 #include "data/globals.h"
@@ -14,6 +19,7 @@
 #include "platform/ui/settings_store.h"
 #include "platform/ui/window_procedure.h"
 #include "support/temp_workdir.h"
+#include "support/type_text.h"
 
 namespace pordex::test {
 
@@ -44,6 +50,34 @@ class OrderWindowTest : public ::testing::Test {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+    }
+
+    // What a control shows.
+    static QString shown(ui::WindowProcedure* w, std::string_view name) {
+        QWidget* c = w->control(name);
+        if (auto* e = qobject_cast<QLineEdit*>(c)) return e->text();
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) return s->text();
+        if (auto* l = qobject_cast<QLabel*>(c)) return l->text();
+        ADD_FAILURE() << "no control " << name;
+        return {};
+    }
+    // Types into an entry as the user does and leaves it with Enter.
+    static void enter(ui::WindowProcedure* w, std::string_view name, const QString& text) {
+        QWidget* c = w->control(name);
+        ASSERT_NE(c, nullptr) << name;
+        c->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(c)) e->selectAll();
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) s->selectAll();
+        QTest::keyClick(c, Qt::Key_Delete);
+        test::typeText(c, text);
+        QTest::keyClick(c, Qt::Key_Return);
+    }
+    static void press(ui::WindowProcedure* w, std::string_view name) {
+        auto* b = qobject_cast<QPushButton*>(w->control(name));
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+        flush();
     }
 
     TempWorkdir work_;

@@ -95,32 +95,6 @@ class RewTabTest : public test::OrderWindowTest {
         ui::BrowseModel* m = j->list()->model();
         return m->data(m->index(row, column), Qt::DisplayRole).toString();
     }
-    static QString shown(ui::WindowProcedure* w, std::string_view name) {
-        QWidget* c = w->control(name);
-        if (auto* e = qobject_cast<QLineEdit*>(c)) return e->text();
-        if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) return s->text();
-        if (auto* l = qobject_cast<QLabel*>(c)) return l->text();
-        ADD_FAILURE() << "no control " << name;
-        return {};
-    }
-    // Types into an entry as the user does and leaves it with Enter.
-    static void enter(ui::WindowProcedure* w, std::string_view name, const QString& text) {
-        QWidget* c = w->control(name);
-        ASSERT_NE(c, nullptr) << name;
-        c->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(c)) e->selectAll();
-        if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) s->selectAll();
-        QTest::keyClick(c, Qt::Key_Delete);
-        test::typeText(c, text);
-        QTest::keyClick(c, Qt::Key_Return);
-    }
-    static void press(ui::WindowProcedure* w, std::string_view name) {
-        auto* b = qobject_cast<QPushButton*>(w->control(name));
-        ASSERT_NE(b, nullptr) << name;
-        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-        flush();
-    }
     static void search(RewTab* j, const QString& payer, const QString& bank,
                        const QString& recipient, const QString& purpose) {
         enter(j, "?NAME_P", payer);
@@ -289,13 +263,13 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
     RewTab* j = openJournal();
 
     // Insert: no standard recipient carried over, the form on the journal's thread.
-    globals().K_POL = 5;
+    j->thread().handOver.K_POL = 5;
     press(j, "?Insert");
     UpdateRewWindow* f = form(j);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->request(), UpdateRewWindow::InsertRecord);
     EXPECT_EQ(&f->thread(), &j->thread());
-    EXPECT_EQ(globals().K_POL, 0);
+    EXPECT_EQ(j->thread().handOver.K_POL, 0);
     enter(f, "?REW:D_DOK", "05/03/2024");
     enter(f, "?REW:N_PLA", "ООО Новый плательщик");
     enter(f, "?REW:NAME", "Оплата новая");
@@ -352,14 +326,14 @@ TEST_F(RewTabTest, DeleteCancelledOrAskedByKeyStillEndsWithTheFlagDown) {
     EXPECT_EQ(rows(j).size(), 5u);
 
     // Insert from the context menu clears K_POL too.
-    globals().K_POL = 3;
+    j->thread().handOver.K_POL = 3;
     QList<QAction*> items = j->list()->contextMenu()->actions();
     ASSERT_EQ(items.size(), 3);
     items[0]->trigger();
     f = form(j);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->request(), UpdateRewWindow::InsertRecord);
-    EXPECT_EQ(globals().K_POL, 0);
+    EXPECT_EQ(j->thread().handOver.K_POL, 0);
     press(f, "?CANCEL");
 }
 

@@ -184,8 +184,8 @@ TEST_F(UpdateRewTest, ChosenPayerAndRecipientShowInTheirFields) {
     PolRecord r = test::recipient(7, test::kRecipientAccount);
     r.N_BANK = "ПАО СБЕРБАНК г.Москва";
     storeRecords(std::vector{r});
-    globals().PLAT = 2;
-    globals().K_POL = 7;
+    thread_.handOver.PLAT = 2;
+    thread_.handOver.K_POL = 7;
     open(UpdateRewWindow::InsertRecord);
     EXPECT_EQ(shown("?REW:N_SC_A"), QString::fromUtf8(test::kPayerAccount.data()));
     EXPECT_EQ(shown("?REW:N_PLA"), "ООО Ландыш");
@@ -196,8 +196,8 @@ TEST_F(UpdateRewTest, ChosenPayerAndRecipientShowInTheirFields) {
     EXPECT_EQ(shown("?REW:N_BANK"), "ПАО СБЕРБАНК г.Москва");
     EXPECT_EQ(shown("?REW:P103"), "770201001");
     EXPECT_EQ(shown("?REW:P105"), "");
-    EXPECT_EQ(globals().PLAT, 0);
-    EXPECT_EQ(globals().K_POL, 0);
+    EXPECT_EQ(thread_.handOver.PLAT, 0);
+    EXPECT_EQ(thread_.handOver.K_POL, 0);
 }
 
 TEST_F(UpdateRewTest, DeleteModeShowsOkAtOnceAndDeletesWithoutChecks) {
@@ -371,9 +371,9 @@ TEST_F(UpdateRewTest, PrintTakesTheSnapshotAndResetsTheFormAfterwards) {
     spin108->stepUp();  // "ТР": a document number, so no number sign on paper
     enter("?REW:SUMMA", "1500.25");
     press("?BUTTON8");
-    globals().PLAT = 3;  // chosen in the payers' list meanwhile: the reset after printing takes it
+    thread_.handOver.PLAT = 3;  // chosen in the payers' list meanwhile: the reset after printing takes it
     press("?BUTTON4");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return globals().PLAT == 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread_.handOver.PLAT == 0; }));
     EXPECT_EQ(globals().N_DOK_REW.utf8(), "5");
     EXPECT_EQ(globals().SUMMA_REW, 1500.25);
     EXPECT_EQ(globals().G108.utf8(), "ТР");

@@ -7,6 +7,8 @@
 #include "app/ui/window_starts.h"
 #include "calendar/ui/calendar_window.h"
 #include "exchange/ui/bank_export_window.h"
+#include "lists/ui/kbp_tab.h"
+#include "lists/ui/pol_tab.h"
 #include "orders/ui/rew_tab.h"
 #include "platform/report/window_support.h"
 #include "platform/ui/message_boxes.h"
@@ -15,13 +17,16 @@
 
 namespace pordex::app {
 
-int runProgram(const std::filesystem::path& settingsFile) {
-    QApplication::setQuitOnLastWindowClosed(false);
-    ui::installPlatform();
-    report::installQtRussian();
-
+void registerProgramWindows() {
     // The main menu's "Подготовка платежных поручений": a journal on a thread of its own.
     programWindows().journal = [] { REW_TAB(); };
+    // "Реквизиты плательщиков" and "Реквизиты получателей": nested on the menu's thread.
+    programWindows().payers = [](ui::WindowProcedure& caller) -> ui::WindowProcedure* {
+        return new lists::KbpTab(caller.thread(), &caller);
+    };
+    programWindows().recipients = [](ui::WindowProcedure& caller) -> ui::WindowProcedure* {
+        return new lists::PolTab(caller.thread(), &caller);
+    };
     programWindows().bankExport = [](ui::WindowProcedure& caller) {
         return new exchange::BankExport(caller.thread(), &caller);
     };
@@ -34,6 +39,13 @@ int runProgram(const std::filesystem::path& settingsFile) {
                          done();
                      });
         });
+}
+
+int runProgram(const std::filesystem::path& settingsFile) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::installPlatform();
+    report::installQtRussian();
+    registerProgramWindows();
 
     ProgramEntry entry;
     entry.begin(settingsFile);

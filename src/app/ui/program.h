@@ -9,4 +9,7 @@ namespace pordex::app {
 // closed and then undoes what it changed. Returns the exit status.
 int runProgram(const std::filesystem::path& settingsFile);
 
+// The windows the main menu leads to: the journal and the payers and recipients lists.
+void registerProgramWindows();
+
 }  // namespace pordex::app

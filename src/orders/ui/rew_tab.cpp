@@ -186,8 +186,8 @@ void RewTab::opened() {
     });
     // The keys, the context menu and double click open the form too: what the form reads first
     // is set here, whichever way it was asked for.
-    connect(l, &ui::BrowseList::aboutToAsk, this, [](BYTE request) {
-        if (request == InsertRecord) journal::beforeInsert();
+    connect(l, &ui::BrowseList::aboutToAsk, this, [this](BYTE request) {
+        if (request == InsertRecord) journal::beforeInsert(thread().handOver);
         if (request == DeleteRecord) journal::beforeDelete();
     });
     // The list has read its page again around the order the form left: the rest of the reset.

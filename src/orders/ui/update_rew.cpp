@@ -10,6 +10,9 @@
 
 #include "calendar/ui/calendar_window.h"
 #include "orders/dictionary_references.h"
+#include "lists/ui/kbp_tab.h"
+#include "lists/ui/knn_tab.h"
+#include "lists/ui/pol_tab.h"
 #include "orders/ui/update_rew_layout.h"
 #include "platform/ui/bound_controls.h"
 #include "platform/system/beep.h"
@@ -45,7 +48,7 @@ UpdateRewWindow::~UpdateRewWindow() = default;
 
 void UpdateRewWindow::init() {
     UpdateForm::init();
-    logic_ = std::make_unique<UpdateRewLogic>(dct(), request());
+    logic_ = std::make_unique<UpdateRewLogic>(thread(), request());
     logic_->open();
     refs_ = std::make_unique<DictionaryReferences>(dct());
     bindVariable("MES_REW", ui::FieldRef::of(logic_->MES_REW));
@@ -64,6 +67,9 @@ void UpdateRewWindow::opened() {
     }
     // The recipient's remember button acts on every event, receiving the focus included.
     if (QWidget* b = control("?BUTTON3")) b->installEventFilter(this);
+    // The choose buttons drop an earlier choice and the message as soon as they get the focus.
+    for (const char* name : {"?BUTTON5", "?BUTTON6"})
+        if (QWidget* b = control(name)) b->installEventFilter(this);
 
     setWindowTitle(qs(logic_->title()));
     if (QWidget* first = control("?BUTTON10")) first->setFocus();
@@ -112,6 +118,8 @@ void UpdateRewWindow::takeAccepted(int number) {
     } else if (name == "?BUTTON9") {
         logic_->copyOrder();
         showState();
+    } else if (name == "?BUTTON5" || name == "?BUTTON6" || name == "?BUTTON12") {
+        chooseFromList(name);
     } else if (name == "?BUTTON4") {
         print();
     } else if (name == "?BUTTON13") {
@@ -146,6 +154,27 @@ void UpdateRewWindow::print() {
     });
 }
 
+void UpdateRewWindow::chooseFromList(std::string_view button) {
+    // What is typed but not yet taken stays: the reset after the list shows the buffer again.
+    updateVariables();
+    if (button == "?BUTTON12") {
+        logic_->beforeChoosingVoCode();
+    } else {
+        logic_->beforeChoosing();
+    }
+    QPointer<UpdateRewWindow> self(this);
+    const ui::Done taken = [self](BYTE) {
+        if (self && !self->isClosing()) self->reset(true);
+    };
+    if (button == "?BUTTON5") {
+        lists::KBP_TAB(*this, taken);
+    } else if (button == "?BUTTON6") {
+        lists::POL_TAB(*this, taken);
+    } else {
+        lists::KNN_TAB(*this, taken);
+    }
+}
+
 void UpdateRewWindow::startCalculator() {
     // Taken first: the reset below shows the buffer again.
     updateVariables();
@@ -162,6 +191,12 @@ bool UpdateRewWindow::eventFilter(QObject* watched, QEvent* event) {
         !isClosing()) {
         logic_->rememberRecipient();
         showState();
+    }
+    // Not while a list is still handing back: its choice is taken over first.
+    if (event->type() == QEvent::FocusIn && logic_ && !isClosing() && !nestedWindow() &&
+        (watched == control("?BUTTON5") || watched == control("?BUTTON6"))) {
+        logic_->beforeChoosing();
+        display();
     }
     return UpdateForm::eventFilter(watched, event);
 }

@@ -44,6 +44,9 @@ class UpdateRewWindow : public ui::UpdateForm {
     void showCheck(const CheckResult& result);
     void showState();
     void print();
+    // "Выбрать из списка", "Выбрать стандартного" and the VO-code button: the list nested on
+    // this form's thread, then the reset that takes the choice over.
+    void chooseFromList(std::string_view button);
     void startCalculator();
     // The date of a date control picked in the calendar.
     void pickDate(int control);

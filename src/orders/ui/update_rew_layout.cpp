@@ -17,16 +17,9 @@ ControlDecl sheetPrompt(std::string_view text, int x, int y, Color color = Color
 
 ControlDecl entry(std::string_view name, std::string_view use, std::string_view picture, int x,
                   int y, int w = -1, int h = 10, Lines tooltip = {}) {
-    return {.kind = ControlKind::Entry,
-            .name = name,
-            .x = x,
-            .y = y,
-            .w = w,
-            .h = h,
-            .use = use,
-            .picture = picture,
-            .tooltip = std::move(tooltip),
-            .parentSheet = true};
+    ControlDecl d = ui::entry(name, use, picture, x, y, w, h, true);
+    d.tooltip = std::move(tooltip);
+    return d;
 }
 
 ControlDecl spin(std::string_view name, std::string_view use, std::string_view picture,

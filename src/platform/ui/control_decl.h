@@ -90,4 +90,18 @@ inline ControlDecl button(std::string_view name, std::string_view text, int x, i
             .parentSheet = onSheet};
 }
 
+// An entry on a field or variable; the width -1 is the picture's default.
+inline ControlDecl entry(std::string_view name, std::string_view use, std::string_view picture,
+                         int x, int y, int w = -1, int h = 10, bool onSheet = false) {
+    return {.kind = ControlKind::Entry,
+            .name = name,
+            .x = x,
+            .y = y,
+            .w = w,
+            .h = h,
+            .use = use,
+            .picture = picture,
+            .parentSheet = onSheet};
+}
+
 }  // namespace pordex::ui

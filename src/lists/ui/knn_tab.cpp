@@ -1,0 +1,135 @@
+#include "lists/ui/knn_tab.h"
+
+#include <QKeyEvent>
+#include <vector>
+
+#include "lists/list_choices.h"
+
+namespace pordex::lists {
+namespace {
+
+using ui::button;
+using ui::ControlDecl;
+using ui::ControlKind;
+using ui::entry;
+using ui::prompt;
+
+ControlDecl explanation(std::string_view name, int x, int y) {
+    return {.kind = ControlKind::String,
+            .name = name,
+            .x = x,
+            .y = y,
+            .w = 285,
+            .h = 10,
+            .use = name.substr(1),
+            .picture = "s70"};
+}
+
+const std::vector<ControlDecl>& listControls() {
+    static const std::vector<ControlDecl> c = {
+        {.kind = ControlKind::List,
+         .name = "?LIST",
+         .x = 5,
+         .y = 5,
+         .w = 58,
+         .h = 100,
+         .use = "KNN",
+         .columns = {{.header = "Код", .field = "KNN:KOD", .picture = "n_5", .width = 28}}},
+        {.kind = ControlKind::Group,
+         .name = "?GROUP1",
+         .text = " Расшифровка кода",
+         .x = 69,
+         .y = 6,
+         .w = 291,
+         .h = 47},
+        explanation("?KNN:N1", 73, 13),
+        explanation("?KNN:N2", 73, 22),
+        explanation("?KNN:N3", 73, 31),
+        explanation("?KNN:N4", 72, 40),
+        button("?SELECT", "&Выбрать для плат.документа", 5, 111, 122, 12),
+        button("?INSERT", "&Добавить", 79, 125, 43, 12),
+        button("?CHANGE", "&Изменить", 131, 124, 48, 12),
+        button("?DELETE", "&Удалить", 186, 124, 44, 12),
+        button("?CLOSE", "Закрыть", 235, 124, 42, 12),
+    };
+    return c;
+}
+
+const std::vector<ControlDecl>& formControls() {
+    static const std::vector<ControlDecl> c = {
+        button("?OK", "OK", 181, 83, 40, 12),
+        button("?CANCEL", "Закрыть", 231, 83, 40, 12),
+        {.kind = ControlKind::String,
+         .name = "?ACTIONMESSAGE",
+         .x = 72,
+         .y = 2,
+         .use = "ActionMessage",
+         .picture = "s40"},
+        prompt("Код:", 4, 9),
+        entry("?KNN:KOD", "KNN:KOD", "n_5b", 20, 8),
+        {.kind = ControlKind::Prompt, .text = "Расшифровка:", .x = 4, .y = 19, .w = 52, .h = 10},
+        entry("?KNN:N1", "KNN:N1", "s70", 2, 29, 292),
+        entry("?KNN:N2", "KNN:N2", "s70", 2, 41, 292),
+        entry("?KNN:N3", "KNN:N3", "s70", 0, 55, 292),
+        entry("?KNN:N4", "KNN:N4", "s70", 2, 68, 292),
+    };
+    return c;
+}
+
+}  // namespace
+
+ui::WindowDecl KnnTab::decl() {
+    return {.procedure = "knn_tab",
+            .title = "Выбор кода VO для операций с нерезидентами ",
+            .x = 0,
+            .y = 0,
+            .w = 363,
+            .h = 140,
+            .controls = listControls()};
+}
+
+KnnTab::KnnTab(WindowThread& thread, ui::WindowProcedure* caller)
+    : ReferenceList(thread, caller, decl(), "KNN",
+                    {"?LIST", "?SELECT", "?INSERT", "?CHANGE", "?DELETE", "?CLOSE"},
+                    [](ui::WindowProcedure& c) { return new KnnForm(c.thread(), &c); }) {}
+
+void KnnTab::choose() {
+    chooseVoCode(dct().KNN, thread().handOver);
+}
+
+ui::WindowDecl KnnForm::decl() {
+    return {.procedure = "knn_form",
+            .title = "Ввод-корретировка кодов KNF-неконвертируемые счета",
+            .x = 18,
+            .y = 5,
+            .w = 301,
+            .h = 99,
+            .controls = formControls()};
+}
+
+KnnForm::KnnForm(WindowThread& thread, ui::WindowProcedure* caller)
+    : ReferenceForm(thread, caller, decl(), "KNN") {}
+
+void KnnForm::opened() {
+    ReferenceForm::opened();
+    // Enter on a button presses it, as on the system the form was designed for.
+    for (const char* name : {"?OK", "?CANCEL"})
+        if (QWidget* b = control(name)) b->installEventFilter(this);
+    if (QWidget* ok = control("?OK")) ok->setFocus();
+}
+
+bool KnnForm::takeKey(int control, QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        (control == controlNumber("?OK") || control == controlNumber("?CANCEL"))) {
+        post(control);
+        return true;
+    }
+    return ReferenceForm::takeKey(control, event);
+}
+
+KnnTab* KNN_TAB(ui::WindowProcedure& caller, ui::Done done) {
+    return runList<KnnTab>(caller, std::move(done));
+}
+
+}  // namespace pordex::lists

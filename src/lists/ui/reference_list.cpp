@@ -1,0 +1,61 @@
+#include "lists/ui/reference_list.h"
+
+#include "platform/ui/record_slots.h"
+
+namespace pordex::lists {
+
+ReferenceList::ReferenceList(WindowThread& thread, ui::WindowProcedure* caller,
+                             const ui::WindowDecl& decl, std::string_view label, ListControls names,
+                             MakeForm form)
+    : WindowProcedure(thread, caller, decl), label_(label), names_(names), form_(std::move(form)) {}
+
+ui::BrowseList* ReferenceList::list() const {
+    return controlAs<ui::BrowseList>(names_.list);
+}
+
+void ReferenceList::init() {
+    if (ui::RecordSlot s = ui::recordSlot(dct(), label_); s.valid()) {
+        s.access->registerOpen();
+        open_ = true;
+    }
+}
+
+void ReferenceList::kill() {
+    if (!open_) return;
+    open_ = false;
+    if (ui::RecordSlot s = ui::recordSlot(dct(), label_); s.valid()) s.access->releaseOpen();
+}
+
+void ReferenceList::opened() {
+    ui::BrowseList* l = list();
+    if (!l) return;
+    l->setInsertButton(names_.insert);
+    l->setChangeButton(names_.change);
+    l->setDeleteButton(names_.remove);
+    if (names_.enterSelects) l->setSelectButton(names_.select);
+    l->setUpdateProcedure(form_);
+    setCancelControl(names_.close);
+    l->setFocus();
+}
+
+void ReferenceList::takeAccepted(int control) {
+    if (control != 0 && control == controlNumber(names_.select)) {
+        choose();
+        closeWith(RequestCompleted);
+        return;
+    }
+    WindowProcedure::takeAccepted(control);
+}
+
+ReferenceForm::ReferenceForm(WindowThread& thread, ui::WindowProcedure* caller,
+                             const ui::WindowDecl& decl, std::string_view label)
+    : UpdateForm(thread, caller, decl, label) {
+    bindVariable("ActionMessage", ui::FieldRef::of(ActionMessage));
+}
+
+void ReferenceForm::opened() {
+    UpdateForm::opened();
+    ActionMessage = WindowThread::actionMessage(request());
+}
+
+}  // namespace pordex::lists

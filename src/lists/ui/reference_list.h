@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "data/window_thread.h"
+#include "platform/runtime/str.h"
+#include "platform/ui/browse_list.h"
+#include "platform/ui/update_form.h"
+#include "platform/ui/window_procedure.h"
+
+namespace pordex::lists {
+
+// The names a reference list's window gives its list and buttons.
+struct ListControls {
+    std::string_view list;
+    std::string_view select;
+    std::string_view insert;
+    std::string_view change;
+    std::string_view remove;
+    std::string_view close;
+    // Enter on the list presses the select button.
+    bool enterSelects = true;
+};
+
+// A reference list: one file in the list, its update form for insert, change and delete, and a
+// select button that hands the highlighted entry to the payment-order form of the same thread
+// and closes the list completed. "Закрыть" closes it cancelled and leaves the hand-over as it is.
+class ReferenceList : public ui::WindowProcedure {
+    Q_OBJECT
+  public:
+    using MakeForm = std::function<ui::WindowProcedure*(ui::WindowProcedure& caller)>;
+
+    ReferenceList(WindowThread& thread, ui::WindowProcedure* caller, const ui::WindowDecl& decl,
+                  std::string_view label, ListControls names, MakeForm form);
+
+    ui::BrowseList* list() const;
+
+  protected:
+    void init() override;
+    void opened() override;
+    void takeAccepted(int control) override;
+    void kill() override;
+
+    // The highlighted entry becomes the hand-over.
+    virtual void choose() = 0;
+
+  private:
+    std::string_view label_;
+    ListControls names_;
+    MakeForm form_;
+    bool open_ = false;
+};
+
+// A reference list's update form: the framework's form on the list's file, with the request
+// named in `ActionMessage` ("Добавить???", "Изменить???", "Удалить???").
+class ReferenceForm : public ui::UpdateForm {
+    Q_OBJECT
+  public:
+    ReferenceForm(WindowThread& thread, ui::WindowProcedure* caller, const ui::WindowDecl& decl,
+                  std::string_view label);
+
+    Str<40> ActionMessage;
+
+  protected:
+    void opened() override;
+};
+
+// Runs `window` nested on `caller` (window-modal; the caller is blocked until it closes) and
+// returns it; `done` gets the response.
+template <class W>
+W* runList(ui::WindowProcedure& caller, ui::Done done = {}) {
+    auto* w = new W(caller.thread(), &caller);
+    caller.runNested(w, 0, std::move(done));
+    return w;
+}
+
+}  // namespace pordex::lists
