@@ -93,11 +93,14 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     const Column& c = columns_[static_cast<std::size_t>(index.column())];
     switch (role) {
-        case Qt::DisplayRole: {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole: {
             const files::Row& r = rows_[static_cast<std::size_t>(index.row())];
             const FieldRef f(c.field.type, c.field.width,
                              const_cast<std::byte*>(r.bytes.data()) + c.field.offset);
-            return QString::fromStdString(displayText(f, c.picture));
+            const QString text = QString::fromStdString(displayText(f, c.picture));
+            // A screen reader says the value, not the blanks that align it in the column.
+            return role == Qt::AccessibleTextRole ? text.trimmed() : text;
         }
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(alignmentOf(c.align) | Qt::AlignVCenter);
