@@ -133,6 +133,10 @@ TEST_F(AccessibleControlsTest, ListExposesRowsAndCellsWithoutTheirAlignmentBlank
     ASSERT_EQ(t->columnCount(), 2);
     EXPECT_EQ(t->cellAt(0, 0)->text(QAccessible::Name), "7");  // shown right-aligned
     EXPECT_EQ(t->cellAt(1, 1)->text(QAccessible::Name), "ЗАО Лютик");
+    // A row a screen reader selects becomes the highlighted one, and the record follows it.
+    ASSERT_TRUE(t->selectRow(1));
+    EXPECT_EQ(w->list()->currentRow(), 1);
+    EXPECT_EQ(+w->dct().KBP.NOMER, 12);
 }
 
 // The message line is read as the message itself: a name of its own would hide it.

@@ -297,6 +297,14 @@ BrowseList::BrowseList(WindowProcedure& window, const ControlDecl& decl, QWidget
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!adjusting_) follow();
     });
+    // A screen reader selects a row without making it current; the highlighted row, and the
+    // record the window works on, follow it all the same.
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (adjusting_) return;
+        const QModelIndexList rows = view_->selectionModel()->selectedRows();
+        if (rows.size() == 1 && rows.front().row() != currentRow())
+            setCurrentRow(rows.front().row());
+    });
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!adjusting_) keepAround();
     });
