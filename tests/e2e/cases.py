@@ -19,7 +19,9 @@ RECIPIENT_ACCOUNT = with_key(RECIPIENT_BIK, "40702810038000004321")
 
 def no_nameless(session, window):
     """Nothing the user works with in the window goes without a name."""
-    _, bad = dump_tree.dump(session.app, window.title)
+    lines, bad = dump_tree.dump(session.app, window.title)
+    if os.environ.get("PORDEX_E2E_DUMP"):
+        print("\n".join(lines))
     check(not bad, f"nameless controls in {window.title!r}:\n" + "\n".join(bad))
 
 

@@ -5,6 +5,7 @@ bus of its own; Session makes a fresh working folder, starts the program in it a
 a user does: find a control by its name, press it, type into it, read what the window shows.
 """
 import os
+import re
 import shutil
 import signal
 import sqlite3
@@ -302,6 +303,11 @@ class Table:
 
 # ------------------------------------------------------------------ the session
 
+def exactly(title):
+    """A regular expression (xdotool's) matching just this title: "Добавить???"."""
+    return "^" + re.sub(r"([.\[\](){}*+?|^$\\])", r"\\\1", title) + "$"
+
+
 class Session:
     def __init__(self, case, pordex, importer, out):
         self.case = case
@@ -384,7 +390,8 @@ class Session:
         if state(window.node, pyatspi.STATE_ACTIVE):
             return
         ids = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.proc.pid),
-                              "--name", window.title], capture_output=True, text=True).stdout
+                              "--name", exactly(window.title)],
+                             capture_output=True, text=True).stdout
         for wid in ids.split():
             subprocess.run(["xdotool", "windowfocus", wid], stderr=subprocess.DEVNULL)
         wait_for(f"{window.title!r} active", lambda: state(window.node, pyatspi.STATE_ACTIVE))
