@@ -1,7 +1,5 @@
 #include <QAccessible>
-#include <QLabel>
 #include <QTableView>
-#include <QTest>
 #include <string>
 #include <vector>
 
@@ -84,15 +82,6 @@ TEST(SpokenName, ComesFromTheDeclarationTheCaptionOrThePromptBefore) {
 
 class AccessibleControlsTest : public UiTest {
   protected:
-    template <class W>
-    W* open() {
-        auto thread = std::make_unique<WindowThread>();
-        auto* w = new W(*thread, nullptr);
-        w->adoptThread(std::move(thread));
-        w->run();
-        return w;
-    }
-
     // Every control the user works with has a name, and its description ends with the
     // control's own name.
     static void expectAllNamed(const ui::WindowProcedure& w) {
@@ -113,18 +102,18 @@ class AccessibleControlsTest : public UiTest {
 
 TEST_F(AccessibleControlsTest, FormAndListWindowsHaveNoNamelessControl) {
     storeRecords(std::vector{payer(1, "ООО Ромашка")});
-    auto* list = open<PayerList>();
+    auto* list = openIndependent<PayerList>();
     expectAllNamed(*list);
     // The list is named by its window; the entries of the form by their prompts.
     EXPECT_EQ(list->list()->view()->accessibleName(), "Список");
-    auto* form = open<PayerForm>();
+    auto* form = openIndependent<PayerForm>();
     expectAllNamed(*form);
     EXPECT_EQ(form->control("?KBP:N_PLA")->accessibleName(), "Имя");
 }
 
 TEST_F(AccessibleControlsTest, ListExposesRowsAndCellsWithoutTheirAlignmentBlanks) {
     storeRecords(std::vector{payer(7, "ООО Ромашка"), payer(12, "ЗАО Лютик")});
-    auto* w = open<PayerList>();
+    auto* w = openIndependent<PayerList>();
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w->list()->view());
     ASSERT_NE(table, nullptr);
     QAccessibleTableInterface* t = table->tableInterface();
