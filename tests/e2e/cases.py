@@ -138,6 +138,7 @@ def case_order_road(s):
     form = s.window("Изменить???")
     form.press("Напечатать")
     preview = s.window("Предварительный просмотр")
+    no_nameless(s, preview)
     preview.press("Сохранить\tCtrl+S", role=pyatspi.ROLE_MENU_ITEM)
     pdf = save_preview(s, os.path.join(s.home, "pdf"))
     text = " ".join(s.pdf_text(pdf).split())

@@ -49,7 +49,9 @@ def walk(node, depth, out, nameless_only, bad, limit=2000):
     line = "  " * depth + describe(node)
     try:
         role = node.getRole()
-        nameless = role in SPOKEN_ROLES and not (node.name or "").strip()
+        # What does not show (a toolbar's overflow button) is not heard either.
+        nameless = (role in SPOKEN_ROLES and not (node.name or "").strip() and
+                    node.getState().contains(pyatspi.STATE_SHOWING))
     except Exception:
         nameless = False
     if nameless:
