@@ -122,6 +122,9 @@ def case_order_road(s):
     ready_and_ok(form)
 
     rows = journal_rows(journal, 1)
+    headers = journal.table().headers()
+    check(headers == ["Дата", "Nдок", "БИК банка", "Л/с получателя", "Л/с плательщика", "Сумма"],
+          f"the journal's columns are {headers}")
     check(rows[0][1] == "1" and rows[0][5] == "12,345.67",
           f"the journal shows {rows}")
     check(RECIPIENT_ACCOUNT in rows[0], f"the journal shows {rows}")

@@ -4,11 +4,11 @@ A case is a function taking a Session. run_case.py starts each case on a display
 bus of its own; Session makes a fresh working folder, starts the program in it and offers what
 a user does: find a control by its name, press it, type into it, read what the window shows.
 """
+import json
 import os
 import re
 import shutil
 import signal
-import sqlite3
 import struct
 import subprocess
 import time
@@ -403,18 +403,12 @@ class Session:
                      "--delay", "60", "1")
 
     # -- what was stored
-    def query(self, sql, params=()):
-        """Rows of a data file; the program's own collation is not needed for a plain read."""
-        path = os.path.join(self.home, "DATA", "Rew.dat")
-        db = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
-        try:
-            return db.execute(sql, params).fetchall()
-        finally:
-            db.close()
-
-    def sqlite3_cli(self, file, sql):
-        return subprocess.run(["sqlite3", os.path.join(self.home, file), sql], check=True,
-                              capture_output=True, text=True).stdout
+    def query(self, sql, file="DATA/Rew.dat"):
+        """Rows of a data file as tuples, read with the sqlite3 shell. A plain read needs none
+        of the program's own collations."""
+        out = subprocess.run(["sqlite3", "-readonly", "-json", os.path.join(self.home, file), sql],
+                             check=True, capture_output=True, text=True).stdout
+        return [tuple(row.values()) for row in json.loads(out)] if out.strip() else []
 
     def pdf_text(self, path):
         return subprocess.run(["pdftotext", "-layout", path, "-"], check=True,
