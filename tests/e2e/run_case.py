@@ -33,6 +33,8 @@ def outer(argv, out):
                    "-s", "-screen 0 1280x1024x24 -nolisten tcp",
                    "dbus-run-session", "--", sys.executable, os.path.abspath(__file__), *argv]
             env = dict(os.environ, **{INNER: "1"})
+            # A desktop's own accessibility bus would take the place of the case's.
+            env.pop("AT_SPI_BUS_ADDRESS", None)
             rc = subprocess.call(cmd, env=env)
             log = err.read()
         if rc != 0 and ("Xvfb failed to start" in log or "already active" in log):
