@@ -7,7 +7,7 @@ import time
 import pyatspi
 
 import dump_tree
-from pordex_e2e import BANKS, check, wait_for, with_key
+from pordex_e2e import BANKS, check, description_id, wait_for, with_key
 
 MAIN_TITLE = "Подготовка платежных поручений"
 JOURNAL_TITLE = "Сводный журнал платежных поручений"
@@ -181,8 +181,13 @@ def case_failing_check(s):
     key = PAYER_ACCOUNT[8]
     wrong = PAYER_ACCOUNT[:8] + str((int(key) + 1) % 10) + PAYER_ACCOUNT[9:]
     fill_order(form, payer_account=wrong)
+    heard = s.listen("object:property-change:accessible-name")
     form.press("Готово???")
-    form.wait_text("Некорр.счет плательщ.(по ключу)", id="?MES_REW")
+    message = "Некорр.счет плательщ.(по ключу)"
+    form.wait_text(message, id="?MES_REW")
+    # The message line is live: a screen reader is told the new message, not only shown it.
+    s.hear("the message announced", heard,
+           lambda e: description_id(e[1]) == "?MES_REW" and message in e[2])
     account = form.find("Счет плательщика", role=pyatspi.ROLE_TEXT)
     wait_for("the focus on the payer's account",
              lambda: account.getState().contains(pyatspi.STATE_FOCUSED))

@@ -142,13 +142,16 @@ def text_of(node):
         return name_of(node)
 
 
-def control_id(node):
+def description_id(description):
     """The control's own name ("?REW:N_SC_A"): the last line of its description."""
+    return (description or "").rsplit("\n", 1)[-1]
+
+
+def control_id(node):
     try:
-        d = node.description or ""
+        return description_id(node.description)
     except Exception:
         return ""
-    return d.rsplit("\n", 1)[-1]
 
 
 def descendants(node, limit=5000):
@@ -377,6 +380,33 @@ class Session:
                 self.proc.wait()
         if self.proc:
             self.log.close()
+
+    # -- what a screen reader hears
+    def listen(self, event_type):
+        """Starts keeping the program's accessibility events of a type ("object:property-change:
+        accessible-name"): what a screen reader is told. Returns the list they go into, as
+        (event type, source's description, source's name) tuples."""
+        heard = []
+
+        def keep(event):
+            try:
+                heard.append((str(event.type), event.source.description or "",
+                              event.source.name or ""))
+            except Exception:
+                pass
+        pyatspi.Registry.registerEventListener(keep, event_type)
+        return heard
+
+    def hear(self, what, heard, predicate, timeout=None):
+        """Waits until a kept event satisfies `predicate`; events arrive through the main loop."""
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+
+        def probe():
+            while context.pending():
+                context.iteration(False)
+            return next((e for e in heard if predicate(e)), None)
+        return wait_for(what, probe, timeout)
 
     # -- the keyboard (X11)
     def xdotool(self, *args):

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/ui/accessible_names.h"
-#include "platform/ui/bound_controls.h"
 #include "ui/test_windows.h"
 #include "ui/ui_fixture.h"
 
@@ -128,17 +127,32 @@ TEST_F(AccessibleControlsTest, ListExposesRowsAndCellsWithoutTheirAlignmentBlank
     EXPECT_EQ(+w->dct().KBP.NOMER, 12);
 }
 
-// The message line is read as the message itself: a name of its own would hide it.
-TEST_F(AccessibleControlsTest, LiveStringIsReadAsItsMessage) {
+// A message line is read as the message itself, whatever prompt stands before it: a name of
+// its own would hide the message, and keep a screen reader from hearing it change.
+TEST_F(AccessibleControlsTest, MessageLineIsReadAsItsMessage) {
+    static const std::vector<ControlDecl> controls = {promptAt("Сообщение:", 2, 2),
+                                                      {.kind = ControlKind::String,
+                                                       .name = "?MES",
+                                                       .x = 50,
+                                                       .y = 2,
+                                                       .w = 120,
+                                                       .use = "MES",
+                                                       .picture = "s30"}};
     Str<30> message;
-    ui::DisplayString live(ui::FieldRef::of(message), "s30");
-    live.setLive(true);
-    for (const char* text : {"Неверный ключ счета", "", "Введите БИК банка получателя"}) {
+    WindowThread thread;
+    auto* w = new ui::WindowProcedure(
+        thread, nullptr, {.procedure = "mes", .title = "Сообщения", .controls = controls});
+    w->bindVariable("MES", ui::FieldRef::of(message));
+    w->run();
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(w->control("?MES"));
+    for (const char* text : {"Неверный ключ счета", "", "Нажмите ОК для записи в базу"}) {
         message = text;
-        live.display();
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(&live)->text(QAccessible::Name).trimmed(),
-                  QString::fromUtf8(text));
+        w->display();
+        EXPECT_EQ(line->text(QAccessible::Name).trimmed(), QString::fromUtf8(text));
+        EXPECT_EQ(line->text(QAccessible::Description), "?MES");
     }
+    w->closeWith(ui::WindowProcedure::RequestCancelled);
+    flush();
 }
 
 }  // namespace

@@ -303,7 +303,6 @@ std::vector<ControlDecl> build() {
     for (ControlDecl& d : c) {
         for (const Spoken& s : kSpoken)
             if (d.name == s.name) d.spoken = s.spoken;
-        if (d.name == "?MES_REW") d.live = true;
     }
     return c;
 }

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 #include "platform/ui/accessible_names.h"
-#include "platform/ui/bound_controls.h"
 #include "platform/ui/browse_list.h"
 
 namespace pordex::ui {
@@ -18,8 +17,9 @@ QString qs(std::string_view s) {
 
 void makeSpoken(QWidget* widget, std::span<const ControlDecl> controls, std::size_t index) {
     const ControlDecl& d = controls[index];
-    if (auto* s = qobject_cast<DisplayString*>(widget)) s->setLive(d.live);
-    // A string or prompt speaks its own text; a name set on it would hide what it shows.
+    // A string or prompt speaks its own text; a name set on it would hide what it shows. Left
+    // without one, a string showing a variable (the message line) is live: Qt tells screen
+    // readers its new name whenever its text changes.
     if (d.kind == ControlKind::Prompt || d.kind == ControlKind::String) {
         if (!d.name.empty()) widget->setAccessibleDescription(qs(d.name));
         return;

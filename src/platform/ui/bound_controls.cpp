@@ -1,6 +1,5 @@
 #include "platform/ui/bound_controls.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -300,14 +299,7 @@ DisplayString::DisplayString(FieldRef field, std::string picture, QWidget* paren
 }
 
 void DisplayString::display() {
-    const QString before = text();
-    // Qt announces the new name of a label with no name of its own; an alert on top makes a
-    // screen reader speak a new message at once, wherever the focus is.
     setText(qs(ui::displayText(field_, picture_)));
-    if (live_ && text() != before && !text().trimmed().isEmpty()) {
-        QAccessibleEvent alert(this, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
-    }
 }
 
 // ---------------------------------------------------------------- CheckControl

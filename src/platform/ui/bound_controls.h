@@ -117,14 +117,10 @@ class DisplayString : public QLabel, public BoundControl {
     void display() override;
     bool take() override { return true; }
     FieldRef field() const override { return field_; }
-    // A live string (a message line) raises an alert for screen readers when a new text comes.
-    void setLive(bool live) { live_ = live; }
-    bool isLive() const { return live_; }
 
   private:
     FieldRef field_;
     std::string picture_;
-    bool live_ = false;
 };
 
 // A check box on a number: checked = 1.

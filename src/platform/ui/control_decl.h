@@ -67,8 +67,6 @@ struct ControlDecl {
     // What a screen reader calls a control that neither a caption nor a prompt before it names
     // ("Наименование банка плательщика"); see accessible_names.h.
     std::string_view spoken{};
-    // A display string whose changes are announced as they happen (a message line).
-    bool live = false;
 };
 
 // Builders for the kinds most windows declare, so a window's table reads one control a line.
