@@ -47,6 +47,16 @@ class UiTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
+    // A window on a thread of its own, as the main menu runs lists, run with no callback.
+    template <class W>
+    static W* openIndependent() {
+        auto thread = std::make_unique<WindowThread>();
+        auto* w = new W(*thread, nullptr);
+        w->adoptThread(std::move(thread));
+        w->run();
+        return w;
+    }
+
     // Message boxes now showing, by title.
     static std::vector<QMessageBox*> messageBoxes() {
         std::vector<QMessageBox*> out;

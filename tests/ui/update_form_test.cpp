@@ -11,13 +11,7 @@ namespace {
 
 class UpdateFormTest : public UiTest {
   protected:
-    PayerList* openList() {
-        auto thread = std::make_unique<WindowThread>();
-        auto* w = new PayerList(*thread, nullptr);
-        w->adoptThread(std::move(thread));
-        w->run();
-        return w;
-    }
+    PayerList* openList() { return openIndependent<PayerList>(); }
 
     static PayerForm* formOf(PayerList* w) { return dynamic_cast<PayerForm*>(w->nestedWindow()); }
 

@@ -109,6 +109,45 @@ const Lines kTipNds = {"Если >0-то автоматический расче
                        "Если=0-то вставка \"НДС не облагается\"",
                        "Если=-1-то без записи об НДС в назначении", "      платежа"};
 
+// What a screen reader calls the fields no prompt names, or whose prompt says too little to
+// tell the payer's from the recipient's.
+struct Spoken {
+    std::string_view name, spoken;
+};
+const Spoken kSpoken[] = {
+    {"?REW:N_D", "Отметка номера документа"},
+    {"?REW:N_DOK", "Номер документа"},
+    {"?REW:P101", "Статус плательщика (101)"},
+    {"?REW:STRI", "Вид платежа"},
+    {"?REW:STRI:2", "Вид платежа: выбор из списка"},
+    {"?REW:N_SC_A", "Счет плательщика"},
+    {"?REW:INN_PLA", "ИНН плательщика"},
+    {"?REW:P102", "КПП плательщика (102)"},
+    {"?REW:N_PLA", "Наименование плательщика"},
+    {"?REW:MFO_A", "БИК банка плательщика"},
+    {"?REW:K_SC_A", "Корсчет банка плательщика"},
+    {"?REW:BANK_PLA", "Наименование банка плательщика"},
+    {"?REW:MFO_B", "БИК банка получателя"},
+    {"?REW:K_SC_B", "Корсчет банка получателя"},
+    {"?REW:N_BANK", "Наименование банка получателя"},
+    {"?REW:N_SC_B", "Счет получателя"},
+    {"?REW:INN_POL", "ИНН получателя"},
+    {"?REW:P103", "КПП получателя (103)"},
+    {"?REW:N_POL", "Наименование получателя"},
+    {"?REW:P104", "КБК (104)"},
+    {"?REW:P105", "ОКАТО (105)"},
+    {"?REW:P106", "Показатель основания платежа (106)"},
+    {"?REW:P107_1", "Налоговый период (107): вид периода"},
+    {"?REW:P107_2", "Налоговый период (107): номер периода"},
+    {"?REW:P107_3", "Налоговый период (107): год"},
+    {"?REW:P108", "Показатель номера документа (108)"},
+    {"?REW:P109_1", "Дата документа (109): день"},
+    {"?REW:P109_2", "Дата документа (109): месяц"},
+    {"?REW:P109_3", "Дата документа (109): год"},
+    {"?REW:P110", "Показатель типа платежа (110)"},
+    {"?REW:NAME", "Назначение платежа"},
+};
+
 std::vector<ControlDecl> build() {
     std::vector<ControlDecl> c;
     // 1-2: the single-tab sheet behind everything but the top and bottom button rows.
@@ -254,6 +293,10 @@ std::vector<ControlDecl> build() {
     }
     c.push_back(formButton("?CANCEL", "Закрыть", 377, 268, 45, 10, false));     // 91
     c.push_back(formButton("?BUTTON7", "Готово???", 141, 267, 71, 12, false));  // 92
+    for (ControlDecl& d : c) {
+        for (const Spoken& s : kSpoken)
+            if (d.name == s.name) d.spoken = s.spoken;
+    }
     return c;
 }
 

@@ -167,6 +167,11 @@ PreviewWindow::PreviewWindow(QWidget* caller, const ReportLayout& layout,
     tools->addWidget(pageLabel_);
     nextButton_ = toolButton(tools, QStringLiteral("NextPage"), QStyle::SP_MediaSeekForward);
     lastButton_ = toolButton(tools, QStringLiteral("LastPage"), QStyle::SP_MediaSkipForward);
+    // Icons say nothing to a screen reader; the captions' table has no words for these.
+    firstButton_->setAccessibleName(QStringLiteral("Первая страница"));
+    prevButton_->setAccessibleName(QStringLiteral("Предыдущая страница"));
+    nextButton_->setAccessibleName(QStringLiteral("Следующая страница"));
+    lastButton_->setAccessibleName(QStringLiteral("Последняя страница"));
     connect(firstButton_, &QToolButton::clicked, this, [this] { showPage(0); });
     connect(prevButton_, &QToolButton::clicked, this, [this] { showPage(current_ - 1); });
     connect(nextButton_, &QToolButton::clicked, this, [this] { showPage(current_ + 1); });
@@ -177,6 +182,7 @@ PreviewWindow::PreviewWindow(QWidget* caller, const ReportLayout& layout,
     tools->addWidget(zoomLabel);
     zoomBox_ = new QSpinBox(tools);
     zoomBox_->setObjectName(QStringLiteral("ZoomBox"));
+    zoomBox_->setAccessibleName(caption("Zoom:").remove(QLatin1Char(':')));
     zoomBox_->setRange(kMinZoom, kMaxZoom);
     zoomBox_->setSingleStep(10);
     zoomBox_->setSuffix(QStringLiteral(" %"));

@@ -93,11 +93,14 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     const Column& c = columns_[static_cast<std::size_t>(index.column())];
     switch (role) {
-        case Qt::DisplayRole: {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole: {
             const files::Row& r = rows_[static_cast<std::size_t>(index.row())];
             const FieldRef f(c.field.type, c.field.width,
                              const_cast<std::byte*>(r.bytes.data()) + c.field.offset);
-            return QString::fromStdString(displayText(f, c.picture));
+            const QString text = QString::fromStdString(displayText(f, c.picture));
+            // A screen reader says the value, not the blanks that align it in the column.
+            return role == Qt::AccessibleTextRole ? text.trimmed() : text;
         }
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(alignmentOf(c.align) | Qt::AlignVCenter);
@@ -293,6 +296,14 @@ BrowseList::BrowseList(WindowProcedure& window, const ControlDecl& decl, QWidget
 
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!adjusting_) follow();
+    });
+    // A screen reader selects a row without making it current; the highlighted row, and the
+    // record the window works on, follow it all the same.
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (adjusting_) return;
+        const QModelIndexList rows = view_->selectionModel()->selectedRows();
+        if (rows.size() == 1 && rows.front().row() != currentRow())
+            setCurrentRow(rows.front().row());
     });
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!adjusting_) keepAround();

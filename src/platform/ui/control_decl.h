@@ -64,6 +64,9 @@ struct ControlDecl {
     std::string_view key{};
     std::vector<ColumnDecl> columns{};
     bool locator = false;  // a step locator on the key's field
+    // What a screen reader calls a control that neither a caption nor a prompt before it names
+    // ("Наименование банка плательщика"); see accessible_names.h.
+    std::string_view spoken{};
 };
 
 // Builders for the kinds most windows declare, so a window's table reads one control a line.

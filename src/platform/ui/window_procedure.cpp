@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/files/error_manager.h"
+#include "platform/ui/accessible_controls.h"
 #include "platform/ui/bound_controls.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/file_wait.h"
@@ -509,6 +510,7 @@ void WindowProcedure::buildControl(Control& c, QMenu*& lastMenu, QWidget*& lastS
     if (c.widget) {
         c.widget->setProperty("controlNumber", number);
         applyLook(c.widget, d);
+        makeSpoken(c.widget, decl_.controls, static_cast<std::size_t>(number - 1));
     }
 }
 
