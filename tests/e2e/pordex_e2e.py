@@ -9,7 +9,6 @@ import os
 import re
 import shutil
 import signal
-import struct
 import subprocess
 import time
 
@@ -52,12 +51,6 @@ def check(condition, message):
 
 # ------------------------------------------------------------------ reference files
 
-def _text(s, width):
-    b = s.encode("cp1251")
-    check(len(b) <= width, f"{s!r} is longer than {width}")
-    return b.ljust(width, b" ")
-
-
 def account_key_ok(bik, account):
     """The control key of a bank account: the bank's last three BIK digits and the account,
     weighted 7 1 3, sum to a multiple of ten."""
@@ -75,29 +68,23 @@ def with_key(bik, account):
     raise AssertionError("no key digit fits")
 
 
-# Two banks as the Bank of Russia's directory lists them.
+# Two banks as the shipped directory lists them.
 BANKS = {
     "044525225": ("ПАО СБЕРБАНК", "30101810400000000225"),
     "044525593": ("АО \"АЛЬФА-БАНК\"", "30101810200000000593"),
 }
 
 
+# The Bank of Russia's directory shipped with the program, as a new working folder gets it.
+SHIPPED_DIRECTORY = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                                 "resources", "ed807", "20220630_ED807_full.xml")
+
+
 def prepare_reference_files(home, importer):
-    """Loads the bank directory, the correspondent accounts and the balance accounts into the
-    working folder from small flat files (the records the directory is supplied in)."""
-    flat = os.path.join(home, "flat")
-    os.makedirs(flat, exist_ok=True)
-    bik = b"".join(struct.pack("<i", 0) + _text(name, 80) + struct.pack("<i", int(code)) +
-                   _text(ks, 25) for code, (name, ks) in BANKS.items())
-    mco = b"".join(struct.pack("<i", int(code)) + _text(ks, 25)
-                   for code, (_, ks) in BANKS.items())
-    bl2 = b"".join(struct.pack("<i", n) for n in (40702, 40802, 40101))
-    files = {"Bik.dat": bik, "Mco.dat": mco, "Ksz.dat": b"", "Bl2.dat": bl2}
-    for name, data in files.items():
-        with open(os.path.join(flat, name), "wb") as f:
-            f.write(data)
-    subprocess.run([importer, "--dir", home] + [os.path.join(flat, n) for n in files],
-                   check=True, stdout=subprocess.DEVNULL)
+    """Loads the shipped bank directory and the permitted balance accounts into the working
+    folder, as the first start does."""
+    subprocess.run([importer, "--dir", home, "--ed807", SHIPPED_DIRECTORY], check=True,
+                   stdout=subprocess.DEVNULL)
 
 
 def make_working_folder(home, importer):
@@ -330,9 +317,26 @@ class Session:
                    QT_ACCESSIBILITY="1", XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                    LANG="C.UTF-8", LC_ALL="C.UTF-8")
         env.pop("QT_QPA_PLATFORMTHEME", None)
-        self.log = open(os.path.join(self.home, "pordex.log"), "w")
-        self.proc = subprocess.Popen([self.pordex], cwd=self.home, env=env, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
+        # Under load the display may not take connections yet when the case starts, and a
+        # program that cannot reach it ends at once: wait for the display, and start again once
+        # when the program still missed it.
+        wait_for("the display", lambda: subprocess.run(
+            ["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL).returncode == 0)
+        log_path = os.path.join(self.home, "pordex.log")
+        for attempt in range(3):
+            self.log = open(log_path, "w")
+            self.proc = subprocess.Popen([self.pordex], cwd=self.home, env=env, stdout=self.log,
+                                         stderr=subprocess.STDOUT)
+            try:
+                self.proc.wait(1)
+            except subprocess.TimeoutExpired:
+                break
+            self.log.close()
+            with open(log_path, errors="replace") as f:
+                if "could not connect to display" not in f.read():
+                    break
+            time.sleep(0.5)
         self.app = wait_for("the program on the accessibility bus", self._find_app)
         return self
 
