@@ -37,6 +37,7 @@ class UpdateRewWindow : public ui::UpdateForm {
     bool completion() override;
     void kill() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool takeKey(int control, QKeyEvent* event) override;
 
   private:
     // What a run of the checks asks the window to show: the signal, the focus, the OK button.
@@ -44,6 +45,9 @@ class UpdateRewWindow : public ui::UpdateForm {
     void showState();
     void print();
     void startCalculator();
+    // The bank of the BIK typed in ?REW:MFO_A or ?REW:MFO_B, completed at once. False when the
+    // control is neither.
+    bool completeBank(int control);
 
     std::unique_ptr<UpdateRewLogic> logic_;
     std::unique_ptr<DictionaryReferences> refs_;
