@@ -1,5 +1,6 @@
 #include "print/pr_plat_record.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -137,6 +138,20 @@ void prPlatRecordStep(PrPlatFields& f) {
 
     dottedField(f.G107_T, f.G107_D, g.G107_1, g.G107_2, g.G107_3);
     dottedField(f.G109_T, f.G109_D, g.G109_1, g.G109_2, g.G109_3);
+}
+
+std::string savedFileName() {
+    const Globals& g = globals();
+    std::string name = "Платежное поручение";
+    std::string_view number = g.N_DOK_REW.trimmed();
+    while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+    if (!number.empty()) name += " N " + cp1251ToUtf8(number);
+    if (g.D_DOK_REW != 0) {
+        std::string date = format("d6", g.D_DOK_REW);  // dd/mm/yyyy
+        std::replace(date.begin(), date.end(), '/', '.');
+        name += " от " + date;
+    }
+    return name;
 }
 
 report::PageValues prPlatPage(const PrPlatFields& f) {

@@ -131,6 +131,24 @@ TEST_F(RecordStepTest, PurposeBreaksBetweenWords) {
     EXPECT_TRUE(f.NAME4.blank());
 }
 
+TEST_F(RecordStepTest, TheSavedFileIsNamedAfterTheOrder) {
+    const struct {
+        const char* number;
+        LONG date;
+        const char* name;
+    } cases[] = {
+        {"3", DATE(12, 11, 2026), "Платежное поручение N 3 от 11.12.2026"},
+        {"  15??", DATE(1, 2, 2026), "Платежное поручение N 15?? от 02.01.2026"},
+        {"", DATE(1, 2, 2026), "Платежное поручение от 02.01.2026"},
+        {"7", 0, "Платежное поручение N 7"},
+    };
+    for (const auto& c : cases) {
+        globals().N_DOK_REW = c.number;
+        globals().D_DOK_REW = c.date;
+        EXPECT_EQ(savedFileName(), c.name);
+    }
+}
+
 TEST_F(RecordStepTest, AmountInFiguresAndInWords) {
     struct Case {
         double amount;

@@ -108,7 +108,9 @@ TEST_F(PrPlatTest, OnePagePerRecordOfPrpShownInTheRussianPreview) {
     // The pages are the order's: saved as PDF, each shows its number, date and amount.
     QTemporaryDir out;
     ASSERT_TRUE(preview->saveTo(out.path()));
-    const auto pages = test::readPdfWords(out.filePath(QStringLiteral("pr_plat.pdf")));
+    // Named after the order, not the report.
+    const auto pages = test::readPdfWords(
+        out.filePath(QStringLiteral("Платежное поручение N 77 от 01.07.2005.pdf")));
     ASSERT_EQ(pages.size(), 2u);
     for (const auto& page : pages) {
         const QString text = test::pageText(page);

@@ -108,6 +108,8 @@ void PR_PLAT(WindowThread& thread, QWidget* caller, std::function<void(BYTE)> do
     options.preview.userZoom = true;
     options.preview.captions = prPlatCaptions();
     options.preview.placement = prPlatPlacement(true);
+    // Saved under the order's number and date: saving another order keeps this one's file.
+    options.preview.fileName = QString::fromStdString(savedFileName());
 
     report::showReport(caller, paymentOrderLayout(), state->run, std::move(options),
                        [state, done = std::move(done)](report::Response response) {
