@@ -143,6 +143,14 @@ TEST_F(ShellTest, TheFrameMenu) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    // It chooses the printer only: no button offers to print, and no page range is asked.
+    QStringList buttons;
+    for (auto* b : dialog->findChildren<QPushButton*>())
+        if (b->isVisible()) buttons << b->text().remove(u'&');
+    EXPECT_TRUE(buttons.contains(QStringLiteral("OK"))) << buttons.join(u',').toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Печать"))) << buttons.join(u',').toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Print"))) << buttons.join(u',').toStdString();
+    EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
     dialog->reject();
 }
 

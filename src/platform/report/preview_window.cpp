@@ -163,6 +163,10 @@ PreviewWindow::PreviewWindow(QWidget* caller, const ReportLayout& layout,
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption("Preview"));
     setSizeGripEnabled(true);
+    if (const QPrinter* chosen = options_.printerSettings) {
+        printer_->setPrinterName(chosen->printerName());
+        printer_->setPageLayout(chosen->pageLayout());
+    }
     printer_->setFullPage(true);
     printer_->setDocName(QString::fromUtf8(layout_.name.data(), qsizetype(layout_.name.size())));
 

@@ -35,6 +35,9 @@ class PreviewWindow : public QDialog {
         // от 11.12.2026"); empty: the report's name. Characters a file name cannot hold are
         // replaced.
         QString fileName;
+        // The printer and paper the program's printer set-up chose, taken over at opening;
+        // null: the system's default printer.
+        const QPrinter* printerSettings = nullptr;
     };
 
     PreviewWindow(QWidget* caller, const ReportLayout& layout, std::vector<PageValues> pages,
