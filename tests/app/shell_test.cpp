@@ -194,6 +194,20 @@ TEST_F(ShellTest, SignOnLeadsOnWithAnyInputAndHidesItself) {
     EXPECT_TRUE(frame->isVisible());
 }
 
+// The keyboard alone leads on: Enter on the focused button presses it.
+TEST_F(ShellTest, EnterOnTheSignOnsButtonsLeadsOn) {
+    SignOn* s = signOn();
+    auto* ready = s->controlAs<QPushButton>("?BUTTON6");
+    ready->setFocus();
+    QTest::keyClick(ready, Qt::Key_Return);
+    EXPECT_TRUE(s->control(SignOn::kStart)->isVisible());
+    auto* start = s->controlAs<QPushButton>("?BUTTON7");
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(windowsOf<MainMenu>().size(), 1u);
+    EXPECT_FALSE(s->isVisible());
+}
+
 TEST_F(ShellTest, WhatWasTypedIsTakenWhenTheSystemStarts) {
     SignOn* s = signOn();
     auto* kod = s->controlAs<QLineEdit>("?KOD");
