@@ -13,8 +13,8 @@ using files::KeyDesc;
 constexpr KeyDesc key(std::string_view name, std::string_view description, std::size_t field,
                       bool unique, int thenField = -1, bool thenDescending = false,
                       bool thenNumeric = false) {
-    return KeyDesc{name, description,    field,         unique, true,
-                   true, thenField,      thenDescending, thenNumeric};
+    return KeyDesc{name, description, field,          unique,     true,
+                   true, thenField,   thenDescending, thenNumeric};
 }
 
 constexpr FieldDesc prpFields[] = {F(PrpRecord, T)};

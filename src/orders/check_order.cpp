@@ -117,8 +117,8 @@ std::optional<Failure> completePurpose(RewRecord& rew, Globals& g, std::string& 
     if (g.KNN1 != 0) purpose = purposeWithVoCode(purpose, g.KNN1);
     const std::size_t limit = rew.NAME.size();
     if (purpose.size() > limit) {
-        message = "Сократите назначение платежа на " + std::to_string(purpose.size() - limit) +
-                  " симв.";
+        message =
+            "Сократите назначение платежа на " + std::to_string(purpose.size() - limit) + " симв.";
         return Failure{message, &beeps::lowBeep, "?REW:NAME"};
     }
     rew.NAME.assignRaw(purpose);

@@ -391,8 +391,8 @@ TEST_F(CheckOrderTest, APurposeTooLongForItsPhraseStaysWhole) {
 
     rew.NAME = std::string(150, 'A') + " " + std::string(26, 'B');
     EXPECT_TRUE(run().passed);
-    EXPECT_EQ(rew.NAME.utf8(), "{VO20100} " + std::string(150, 'A') + " " +
-                                   std::string(26, 'B') + " в т.ч. НДС 18%=1800.00");
+    EXPECT_EQ(rew.NAME.utf8(), "{VO20100} " + std::string(150, 'A') + " " + std::string(26, 'B') +
+                                   " в т.ч. НДС 18%=1800.00");
     EXPECT_EQ(rew.NAME.length(), 210u);
 }
 

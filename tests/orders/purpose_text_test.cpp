@@ -81,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A purpose that begins with the phrase keeps it; exactly one phrase is appended.
         VatCase{"PurposeBeginsWithPhrase", "в т.ч. НДС 20% по договору", "20", 120.00,
                 "в т.ч. НДС 20% по договору в т.ч. НДС 20%=20.00"},
-        VatCase{"PurposeBeginsWithNoVat", ".НДС не облагается.", "0", 1.00,
-                ".НДС не облагается."},
+        VatCase{"PurposeBeginsWithNoVat", ".НДС не облагается.", "0", 1.00, ".НДС не облагается."},
         VatCase{"OnlyBlanksBeforePhrase", "  в т.ч. НДС 5", "18", 118.00,
                 "  в т.ч. НДС 5 в т.ч. НДС 18%=18.00"},
         VatCase{"OnlyBlanksBeforeNoVat", "  .НДС не облагается.", "0", 1.00,

@@ -8,8 +8,8 @@
 
 #include "data/window_thread.h"
 #include "orders/dictionary_references.h"
-#include "platform/runtime/date.h"
 #include "orders_ui/update_rew_fixture.h"
+#include "platform/runtime/date.h"
 #include "support/temp_workdir.h"
 
 namespace pordex {

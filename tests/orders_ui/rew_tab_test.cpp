@@ -215,8 +215,8 @@ TEST_F(RewTabTest, ThePanelShowsALongPurposeWhole) {
     std::string purpose;
     while (purpose.size() < 200) purpose += "Оплата по договору поставки ";
     const std::string whole = Str<210>(purpose).utf8();
-    storeRecords(std::vector{order(DATE(3, 1, 2024), "1", "ООО «Ромашка»", "ООО Получатель",
-                                   whole)});
+    storeRecords(
+        std::vector{order(DATE(3, 1, 2024), "1", "ООО «Ромашка»", "ООО Получатель", whole)});
     RewTab* j = openJournal();
     auto* label = j->controlAs<QLabel>("?REW:NAME");
     ASSERT_NE(label, nullptr);

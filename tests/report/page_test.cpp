@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/globals.h"
 #include "pdf_text.h"
 #include "platform/report/page_painter.h"
-#include "data/globals.h"
 #include "platform/runtime/date.h"
 #include "print/payment_order_layout.h"
 #include "print/pr_plat_record.h"
@@ -287,13 +287,15 @@ TEST_F(PageTest, TextsStayInsideTheirCells) {
     Globals& g = globals();
     g.SUMMA_REW = 999999999999.99;
     g.D_DOK_REW = DATE(12, 11, 2026);
-    g.N_PLA_REW = "Общество с ограниченной ответственностью \"Торговый дом Северная звезда\" "
-                  "Петров Петр Петрович";
+    g.N_PLA_REW =
+        "Общество с ограниченной ответственностью \"Торговый дом Северная звезда\" "
+        "Петров Петр Петрович";
     g.N_POL_REW = "Индивидуальный предприниматель Петров Петр Петрович";
     g.BANK_PLA = "Публичное акционерное общество \"Сбербанк России\" г. Москва";
     g.N_BANK_REW = "Акционерное общество \"Альфа-Банк\" Санкт-Петербургский филиал";
-    g.NAME_REW = "Оплата по договору поставки N 15/2026 от 01.02.2026, счет 1234 согласно акту "
-                 "сверки взаиморасчетов за первый квартал 2026 года в т.ч. НДС 20%=1000.00";
+    g.NAME_REW =
+        "Оплата по договору поставки N 15/2026 от 01.02.2026, счет 1234 согласно акту "
+        "сверки взаиморасчетов за первый квартал 2026 года в т.ч. НДС 20%=1000.00";
     PrPlatFields f;
     prPlatRecordStep(f);
     const report::PageValues all = prPlatPage(f);
@@ -304,16 +306,16 @@ TEST_F(PageTest, TextsStayInsideTheirCells) {
         double left, top, right, bottom;
     };
     const Cell cells[] = {
-        {PF_S1, 69, 98, 466, 144},          {PF_S2, 69, 98, 466, 144},
-        {PF_S3, 69, 98, 466, 144},          {PF_N_PLA1, 16, 161, 239, 225},
-        {PF_N_PLA2, 16, 161, 239, 225},     {PF_N_PLA3, 16, 161, 239, 225},
-        {PF_N_PLA4, 16, 161, 239, 225},     {PF_BANK_PLA1, 16, 225, 239, 277},
-        {PF_BANK_PLA2, 16, 225, 239, 277},  {PF_N_BANK1, 16, 277, 239, 317},
-        {PF_N_BANK2, 16, 277, 239, 317},    {PF_N_POL1, 16, 334, 239, 398},
-        {PF_N_POL2, 16, 334, 239, 398},     {PF_N_POL3, 16, 334, 239, 398},
-        {PF_N_POL4, 16, 334, 239, 398},     {PF_NAME1, 16, 418, 475, 467},
-        {PF_NAME2, 16, 418, 475, 467},      {PF_NAME3, 16, 418, 475, 467},
-        {PF_NAME4, 16, 418, 475, 467},      {PF_SUMMA_1, 285, 161, 472, 196},
+        {PF_S1, 69, 98, 466, 144},         {PF_S2, 69, 98, 466, 144},
+        {PF_S3, 69, 98, 466, 144},         {PF_N_PLA1, 16, 161, 239, 225},
+        {PF_N_PLA2, 16, 161, 239, 225},    {PF_N_PLA3, 16, 161, 239, 225},
+        {PF_N_PLA4, 16, 161, 239, 225},    {PF_BANK_PLA1, 16, 225, 239, 277},
+        {PF_BANK_PLA2, 16, 225, 239, 277}, {PF_N_BANK1, 16, 277, 239, 317},
+        {PF_N_BANK2, 16, 277, 239, 317},   {PF_N_POL1, 16, 334, 239, 398},
+        {PF_N_POL2, 16, 334, 239, 398},    {PF_N_POL3, 16, 334, 239, 398},
+        {PF_N_POL4, 16, 334, 239, 398},    {PF_NAME1, 16, 418, 475, 467},
+        {PF_NAME2, 16, 418, 475, 467},     {PF_NAME3, 16, 418, 475, 467},
+        {PF_NAME4, 16, 418, 475, 467},     {PF_SUMMA_1, 285, 161, 472, 196},
     };
     // Page 0 holds only what every page prints (captions, the date's dots): not a field's words.
     std::vector<report::PageValues> pages{report::PageValues(PF_COUNT)};

@@ -199,7 +199,8 @@ TEST_F(PreviewTest, SavingAgainKeepsTheFileAlreadyThere) {
     PreviewWindow::Options options;
     options.fileName = QStringLiteral("Платежное поручение N 12/?? от 11.12.2026");
     PreviewWindow* w = open(1, options);
-    const QString first = dir.filePath(QStringLiteral("Платежное поручение N 12___ от 11.12.2026.pdf"));
+    const QString first =
+        dir.filePath(QStringLiteral("Платежное поручение N 12___ от 11.12.2026.pdf"));
     const QString second =
         dir.filePath(QStringLiteral("Платежное поручение N 12___ от 11.12.2026 (2).pdf"));
     for (const QString& expected : {first, second}) {

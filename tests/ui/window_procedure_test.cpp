@@ -148,18 +148,32 @@ TEST_F(WindowProcedureTest, ANestedWindowNamesItselfAndGivesTheNameBackWhenItClo
 struct Buttons : WindowProcedure {
     static const std::vector<ControlDecl>& controls() {
         static const std::vector<ControlDecl> c = {
-            {.kind = ControlKind::Entry, .name = "?SUM", .x = 4, .y = 4, .use = "SUM",
+            {.kind = ControlKind::Entry,
+             .name = "?SUM",
+             .x = 4,
+             .y = 4,
+             .use = "SUM",
              .picture = "n18.2b"},
-            {.kind = ControlKind::Button, .name = "?GO", .text = "Готово???", .x = 4, .y = 20,
-             .w = 50, .h = 12},
-            {.kind = ControlKind::Button, .name = "?Close", .text = "Закрыть", .x = 60, .y = 20,
-             .w = 45, .h = 12},
+            {.kind = ControlKind::Button,
+             .name = "?GO",
+             .text = "Готово???",
+             .x = 4,
+             .y = 20,
+             .w = 50,
+             .h = 12},
+            {.kind = ControlKind::Button,
+             .name = "?Close",
+             .text = "Закрыть",
+             .x = 60,
+             .y = 20,
+             .w = 45,
+             .h = 12},
         };
         return c;
     }
     explicit Buttons(WindowThread& t)
-        : WindowProcedure(t, nullptr, {.procedure = "buttons", .w = 120, .h = 40,
-                                       .controls = controls()}) {
+        : WindowProcedure(t, nullptr,
+                          {.procedure = "buttons", .w = 120, .h = 40, .controls = controls()}) {
         bindVariable("SUM", ui::FieldRef::of(sum));
     }
     void takeAccepted(int control) override {

@@ -137,8 +137,8 @@ int registerCollations(sqlite3* db) {
     int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr,
                                          compareText<false>, nullptr);
     if (rc != SQLITE_OK) return rc;
-    rc = sqlite3_create_collation_v2(db, kNocaseCollation, SQLITE_UTF8, nullptr,
-                                     compareText<true>, nullptr);
+    rc = sqlite3_create_collation_v2(db, kNocaseCollation, SQLITE_UTF8, nullptr, compareText<true>,
+                                     nullptr);
     if (rc != SQLITE_OK) return rc;
     return sqlite3_create_collation_v2(db, kNumberTextCollation, SQLITE_UTF8, nullptr,
                                        compareNumberText, nullptr);

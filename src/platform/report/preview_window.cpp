@@ -432,9 +432,10 @@ void PreviewWindow::save() {
 }
 
 bool PreviewWindow::saveTo(const QString& folder) {
-    const QString base = options_.fileName.isEmpty()
-                             ? QString::fromUtf8(layout_.name.data(), qsizetype(layout_.name.size()))
-                             : options_.fileName;
+    const QString base =
+        options_.fileName.isEmpty()
+            ? QString::fromUtf8(layout_.name.data(), qsizetype(layout_.name.size()))
+            : options_.fileName;
     const QDir dir(folder);
     const QString file = dir.exists() ? freeFileName(dir, fileNameFrom(base)) : QString();
     const QString shown = QDir::toNativeSeparators(folder);
@@ -445,11 +446,11 @@ bool PreviewWindow::saveTo(const QString& folder) {
         return false;
     }
     savedFile_ = file;
-    showMessage(caption("Save report"),
-                QStringLiteral("%1 %2:\n%3")
-                    .arg(caption("Report succesfully saved at folder"), shown,
-                         QFileInfo(file).fileName()),
-                false);
+    showMessage(
+        caption("Save report"),
+        QStringLiteral("%1 %2:\n%3")
+            .arg(caption("Report succesfully saved at folder"), shown, QFileInfo(file).fileName()),
+        false);
     return true;
 }
 

@@ -18,8 +18,8 @@
 
 #include "platform/files/error_manager.h"
 #include "platform/ui/bound_controls.h"
-#include "platform/ui/button_keys.h"
 #include "platform/ui/browse_list.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/picture_text.h"
 #include "platform/ui/record_slots.h"
 #include "platform/ui/settings_store.h"
