@@ -77,6 +77,7 @@ const Directory& directory() {
             r.NDS = "20";
             r.SUMMA = 100.00 + i;
             r.NAME = "Оплата по счету " + std::to_string(i);
+            r.D_DOK = 80000 + i;
             d.orders.push_back(r);
         }
         return d;

@@ -36,16 +36,16 @@ class Dictionary {
     void DctKill();
     bool initialised() const { return initialised_; }
 
-    // The thread's record buffers.
-    RewRecord REW;
-    Bl2Record BL2;
-    KbpRecord KBP;
-    KnnRecord KNN;
-    KszRecord KSZ;
-    McoRecord MCO;
-    PolRecord POL;
-    BikRecord BIK;
-    PrpRecord PRP;
+    // The thread's record buffers, blank until a window fills them.
+    RewRecord REW{};
+    Bl2Record BL2{};
+    KbpRecord KBP{};
+    KnnRecord KNN{};
+    KszRecord KSZ{};
+    McoRecord MCO{};
+    PolRecord POL{};
+    BikRecord BIK{};
+    PrpRecord PRP{};
 
     // The file managers: `dct.Access.REW.fetch(REW_KEY_4)`.
     struct AccessManagers {

@@ -26,23 +26,9 @@ std::string accountOf(const RewRecord& r) {
     return leftTrimmed(r.N_SC_A);
 }
 
-// The checks leave some failures without a message (a required field left empty, a VAT rate
-// that is no number): name the field, so the list says what to correct.
-std::string failureMessage(const CheckResult& r, const RewRecord& checked) {
-    if (!r.message.empty()) return r.message;
-    static const std::pair<std::string_view, std::string_view> fields[] = {
-        {"?REW:MFO_B", "БИК банка получателя"}, {"?REW:N_SC_B", "счет получателя"},
-        {"?REW:INN_POL", "ИНН получателя"},     {"?REW:N_POL", "получатель"},
-        {"?REW:SORT", "приоритет платежа"},     {"?REW:NDS", "ставка НДС"},
-        {"?REW:SUMMA", "сумма платежа"},        {"?REW:NAME", "назначение платежа"},
-    };
-    for (const auto& [control, label] : fields) {
-        if (r.focus != control) continue;
-        if (control == "?REW:NDS" && !checked.NDS.blank())
-            return "Ставка НДС не число: " + checked.NDS.utf8();
-        return "Не заполнено: " + std::string(label);
-    }
-    return "Не прошло проверку (" + r.focus + ")";
+// Every failure of the checks names what to correct; a message left empty still says where.
+std::string failureMessage(const CheckResult& r) {
+    return r.message.empty() ? "Не прошло проверку (" + r.focus + ")" : r.message;
 }
 
 // The reference files do not change during one export, and a journal names the same few banks
@@ -228,10 +214,7 @@ ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const Exp
             failure = "Копия не перенумерована (номер с \"?\?\")";
         } else {
             const CheckResult r = CheckOrder(copy, refs, CheckMode::Save, flags);
-            if (!r.passed)
-                failure = failureMessage(r, copy);
-            else if (!(copy.SUMMA > 0))
-                failure = "Сумма платежа должна быть больше нуля";
+            if (!r.passed) failure = failureMessage(r);
         }
         if (!failure.empty()) {
             result.failures.push_back(

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orders/account_key.h"
+#include "orders/bank_completion.h"
 #include "orders/order_numbers.h"
 #include "orders/purpose_text.h"
 
@@ -15,7 +16,7 @@ namespace pordex {
 namespace {
 
 constexpr std::string_view kPayerKeyWrong = "Некорр.счет плательщ.(по ключу)";
-constexpr std::string_view kUnknownBik = "Ошибочный код БИК ???";
+constexpr std::string_view kUnknownBik = kUnknownBikMessage;
 constexpr std::string_view kCorrClosed = "Этот корсчет банка закрыт???";
 constexpr std::string_view kCorrKeyWrong = "Некорр.корсчет банка (по ключу)";
 constexpr std::string_view kNoSuchCorr = "Такого корсчета нет в базе???";
@@ -26,13 +27,6 @@ constexpr std::string_view kBadPriority = "Ошибка в приоритете?
 constexpr std::string_view kNoVo = "Нет VO.Платеж с участием нерезидента!";
 constexpr std::string_view kKbkMismatch = "Нет соответствия 14-го разряда КБК";
 constexpr std::string_view kPressOk = "Нажмите ОК для записи в базу";
-
-// What the bank lookup writes when the directory does not know the BIK. Written by the checks
-// themselves, so it counts as no name: once the BIK is corrected the real name goes in.
-const Str<80>& unknownBankName() {
-    static const Str<80> s{"???????????????"};
-    return s;
-}
 
 struct Failure {
     Failure(std::string_view m, const std::vector<Beep>* s, std::string_view f)
@@ -84,17 +78,8 @@ struct BankSide {
 // Looks the bank up, fills in its name and correspondent account, and tests the account.
 // `mco` receives the bank's MCO record.
 std::optional<Failure> completeBank(const BankSide& side, OrderReferences& refs, McoRecord& mco) {
-    if (!refs.fetchMco(side.bik, mco))
+    if (!fillBankFromDirectory(side.bik, side.name, side.corr, refs, BankName::KeepTyped, mco))
         return Failure{kUnknownBik, &beeps::threeTone, side.bikControl};
-
-    BikRecord bik;
-    if (refs.fetchBik(mco.MFO, bik)) {
-        if (side.name.blank() || side.name == unknownBankName()) side.name.assignFrom(bik.NAME);
-    } else {
-        side.name = unknownBankName();
-    }
-
-    side.corr.assignFrom(mco.KS);
     if (mco.KS.blank()) return std::nullopt;
 
     Str<25> key;
@@ -145,23 +130,43 @@ std::optional<Failure> checkRecipientAccount(RewRecord& rew, OrderReferences& re
 }
 
 std::optional<Failure> checkRequired(const RewRecord& rew) {
-    // A non-finite amount (only a damaged record holds one) is no amount either.
-    const bool noAmount = rew.SUMMA == 0 || !std::isfinite(rew.SUMMA);
+    // An amount has no sign: a negative one is as missing as 0. A non-finite amount (only a
+    // damaged record holds one) is no amount either.
+    const bool noAmount = !(rew.SUMMA > 0) || !std::isfinite(rew.SUMMA);
+    // The message names the field: focus alone says nothing where the bell is not heard.
     const struct {
         bool empty;
         std::string_view control;
+        std::string_view message;
     } fields[] = {
-        {rew.MFO_B == 0, "?REW:MFO_B"},
-        {rew.N_SC_B.blank(), "?REW:N_SC_B"},
-        {rew.INN_POL.blank(), "?REW:INN_POL"},
-        {rew.N_POL.blank(), "?REW:N_POL"},
-        {rew.SORT == 0, "?REW:SORT"},
-        {rew.NDS.blank(), "?REW:NDS"},
-        {noAmount, "?REW:SUMMA"},
-        {rew.NAME.blank(), "?REW:NAME"},
+        {rew.MFO_B == 0, "?REW:MFO_B", "Не заполнено: БИК банка получателя"},
+        {rew.N_SC_B.blank(), "?REW:N_SC_B", "Не заполнено: счет получателя"},
+        {rew.INN_POL.blank(), "?REW:INN_POL", "Не заполнено: ИНН получателя"},
+        {rew.N_POL.blank(), "?REW:N_POL", "Не заполнено: получатель"},
+        {rew.SORT == 0, "?REW:SORT", "Не заполнено: очередность платежа"},
+        {rew.NDS.blank(), "?REW:NDS", "Не заполнено: ставка НДС"},
+        {noAmount, "?REW:SUMMA", "Не заполнено: сумма (больше 0)"},
+        {rew.NAME.blank(), "?REW:NAME", "Не заполнено: назначение платежа"},
+        // An order without a date would be listed last and printed with a blank date.
+        {rew.D_DOK == 0, "?REW:D_DOK", "Не заполнено: дата документа"},
     };
     for (const auto& f : fields)
-        if (f.empty) return Failure{{}, &beeps::highBeep, f.control};
+        if (f.empty) return Failure{f.message, &beeps::highBeep, f.control};
+    return std::nullopt;
+}
+
+// The purpose with its VAT phrase and VO prefix, checked whole: the field holds 210 characters,
+// and cutting the user's text to make room would lose part of it unseen.
+std::optional<Failure> completePurpose(RewRecord& rew, LONG* KNN1) {
+    std::string purpose = purposeWithVatPhrase(rew.NAME, rew.NDS, rew.SUMMA);
+    if (KNN1 && *KNN1 != 0) purpose = purposeWithVoCode(purpose, *KNN1);
+    const std::size_t limit = rew.NAME.size();
+    if (purpose.size() > limit)
+        return Failure{
+            "Сократите назначение платежа на " + std::to_string(purpose.size() - limit) + " симв.",
+            &beeps::lowBeep, "?REW:NAME"};
+    rew.NAME.assignRaw(purpose);
+    if (KNN1) *KNN1 = 0;  // the code is taken once
     return std::nullopt;
 }
 
@@ -206,15 +211,12 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
     // print a negative VAT amount in the purpose.
     if (!rew.NDS.blank()) {
         const auto rate = signedNumber(rew.NDS.raw());
-        if (!rate || *rate < -1) return Failure{{}, &beeps::shortThreeTone, "?REW:NDS"};
+        if (!rate || *rate < -1)
+            return Failure{"Ставка НДС: число от 0 или -1", &beeps::shortThreeTone, "?REW:NDS"};
     }
     if (auto f = checkRequired(rew)) return f;
 
-    applyVatPhrase(rew.NAME, rew.NDS, rew.SUMMA);
-    if (KNN1 && *KNN1 != 0) {
-        applyVoCode(rew.NAME, *KNN1);
-        *KNN1 = 0;
-    }
+    if (auto f = completePurpose(rew, KNN1)) return f;
 
     if ((beginsWith(rew.N_SC_A.raw(), "40807") || beginsWith(rew.N_SC_B.raw(), "40807")) &&
         !beginsWith(rew.NAME.raw(), "{VO"))

@@ -15,6 +15,7 @@ struct Phrases {
     std::string noVatMark = utf8ToCp1251(".НДС не");
     std::string noVat = utf8ToCp1251(".НДС не облагается.");
     std::string vatLead = utf8ToCp1251(" в т.ч. НДС ");
+    std::string noVatWords = utf8ToCp1251("НДС НЕ ОБЛАГАЕТСЯ");
 };
 
 const Phrases& phrases() {
@@ -41,6 +42,20 @@ bool isZeroRate(std::string_view r) {
     return r == "0 " || r == "00" || r == " 0";
 }
 
+// The purpose already says there is no VAT, in the user's words ("... НДС не облагается",
+// any case, a final point or not): a zero rate adds nothing to it.
+bool saysNoVat(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.remove_suffix(1);
+    const std::string& words = phrases().noVatWords;
+    if (text.size() < words.size()) return false;
+    text.remove_prefix(text.size() - words.size());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (cp1251Upper(static_cast<unsigned char>(text[i])) !=
+            static_cast<unsigned char>(words[i]))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::size_t voPrefixLength(std::string_view purpose) {
@@ -55,7 +70,7 @@ std::size_t voPrefixLength(std::string_view purpose) {
     return i;
 }
 
-void applyVatPhrase(Str<210>& purpose, const Str<2>& rate, REAL amount) {
+std::string purposeWithVatPhrase(const Str<210>& purpose, const Str<2>& rate, REAL amount) {
     const Phrases& ph = phrases();
     const std::string_view whole = purpose.trimmed();
     const std::size_t prefix = voPrefixLength(whole);
@@ -64,15 +79,14 @@ void applyVatPhrase(Str<210>& purpose, const Str<2>& rate, REAL amount) {
     removeFrom(body, ph.vatIncluded);
     removeFrom(body, ph.noVatMark);
 
-    // The cut makes room for the phrase. Where the first 175 characters hold no text (a purpose
-    // that is nothing but a VO prefix) nothing is cut or appended: a phrase standing alone would
-    // be taken for the start of the purpose on the next run.
+    // Where the purpose holds no text (nothing but a VO prefix) nothing is appended: a phrase
+    // standing alone would be taken for the start of the purpose on the next run.
     const std::string_view r = rate.raw();
-    const std::string_view kept = trimRight(std::string_view(body).substr(0, 175));
+    const std::string_view kept = trimRight(body);
     if (r != "-1" && !kept.empty() && kept.find_first_not_of(' ') != std::string_view::npos) {
         std::string text(kept);
         if (isZeroRate(r)) {
-            text += ph.noVat;
+            if (!saysNoVat(text)) text += ph.noVat;
         } else if (const auto n = signedNumber(r)) {
             if (const auto vat = vatAmountText(amount, *n)) {
                 text += ph.vatLead;
@@ -83,19 +97,26 @@ void applyVatPhrase(Str<210>& purpose, const Str<2>& rate, REAL amount) {
         }
         body = std::move(text);
     }
-    purpose.assignRaw(std::string(whole.substr(0, prefix)) + body);
+    return std::string(whole.substr(0, prefix)) + body;
 }
 
-void applyVoCode(Str<210>& purpose, LONG code) {
-    const std::string_view old = purpose.raw();
+void applyVatPhrase(Str<210>& purpose, const Str<2>& rate, REAL amount) {
+    purpose.assignRaw(purposeWithVatPhrase(purpose, rate, amount));
+}
+
+std::string purposeWithVoCode(std::string_view purpose, LONG code) {
     char digits[16];
     const long long c = code;
     std::snprintf(digits, sizeof digits, c > 0 && c <= 99999 ? "%05lld" : "%lld", c);
     std::string text = "{VO";
     text += digits;
     text += "} ";
-    text += old.substr(voPrefixLength(old));
-    purpose.assignRaw(text);
+    text += purpose.substr(voPrefixLength(purpose));
+    return text;
+}
+
+void applyVoCode(Str<210>& purpose, LONG code) {
+    purpose.assignRaw(purposeWithVoCode(purpose.raw(), code));
 }
 
 }  // namespace pordex

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/file_manager.h"
+#include "platform/runtime/date.h"
 
 namespace pordex {
 namespace {
@@ -96,6 +97,14 @@ void UpdateRewLogic::close() {
 
 void UpdateRewLogic::reset() {
     RewRecord& rew = dct_.REW;
+    if (firstReset_) {
+        firstReset_ = false;
+        // The bank names the order holds were filled, or typed, for the BIKs it holds now.
+        namedFor_[0] = rew.MFO_A;
+        namedFor_[1] = rew.MFO_B;
+        // A new order is dated today: one without a date would be listed last, printed blank.
+        if (request_ == Insert && rew.D_DOK == 0) rew.D_DOK = today();
+    }
     if (g_.PRI_DEL == 0) {
         if (handOver_.PLAT != 0) {
             KbpRecord& kbp = dct_.KBP;
@@ -107,6 +116,7 @@ void UpdateRewLogic::reset() {
                 rew.NOMER = kbp.NOMER;
                 rew.BANK_PLA.assignFrom(kbp.N_BANK);
                 rew.MFO_A = bikNumber(kbp.MFO_A.raw());
+                namedFor(BankSide::Payer) = rew.MFO_A;
                 rew.K_SC_A.assignFrom(kbp.K_SC_A);
                 rew.P102.assignFrom(kbp.KPP);
                 rew.P105.assignFrom(kbp.OKATO);
@@ -128,6 +138,7 @@ void UpdateRewLogic::reset() {
                 rew.N_SC_B.assignFrom(pol.N_SC);
                 rew.K_SC_B.assignFrom(pol.KOR_SC);
                 rew.MFO_B = bikNumber(pol.BIK.raw());
+                namedFor(BankSide::Recipient) = rew.MFO_B;
                 rew.N_BANK.assignFrom(pol.N_BANK);
                 rew.P103.assignFrom(pol.KPP);
             }
@@ -147,6 +158,7 @@ void UpdateRewLogic::reset() {
 
 CheckResult UpdateRewLogic::confirm(OrderReferences& refs) {
     if (g_.PRI_DEL == 0 && g_.KONTR == 0) okVisible = false;
+    followChangedBiks(refs);
     CheckResult result = CheckOrder(dct_.REW, refs, CheckMode::Confirm, g_, &handOver_.KNN1);
     if (result.passed && result.showOk) {
         okVisible = true;
@@ -159,6 +171,7 @@ CheckResult UpdateRewLogic::confirm(OrderReferences& refs) {
 }
 
 CheckResult UpdateRewLogic::okPressed(OrderReferences& refs) {
+    followChangedBiks(refs);
     CheckResult result = CheckOrder(dct_.REW, refs, CheckMode::Save, g_, &handOver_.KNN1);
     if (!result.passed) {
         MES_REW = result.message;
@@ -167,6 +180,30 @@ CheckResult UpdateRewLogic::okPressed(OrderReferences& refs) {
     MES_REW.clear();
     handOver_.PLAT = 0;
     handOver_.K_POL = 0;
+    return result;
+}
+
+void UpdateRewLogic::followChangedBiks(OrderReferences& refs) {
+    // Nothing changes while deleting or with control switched off, as with the checks.
+    if (g_.PRI_DEL != 0 || g_.KONTR != 0) return;
+    for (const BankSide side : {BankSide::Payer, BankSide::Recipient}) {
+        const LONG bik = bankBik(dct_.REW, side);
+        if (bik != namedFor(side) && completeBankSide(dct_.REW, side, refs)) namedFor(side) = bik;
+    }
+}
+
+CheckResult UpdateRewLogic::completeBank(BankSide side, OrderReferences& refs) {
+    CheckResult result;
+    MES_REW.clear();
+    if (completeBankSide(dct_.REW, side, refs)) {
+        namedFor(side) = bankBik(dct_.REW, side);
+        return result;
+    }
+    result.passed = false;
+    result.message = kUnknownBikMessage;
+    result.signal = beeps::threeTone;
+    result.focus = side == BankSide::Payer ? "?REW:MFO_A" : "?REW:MFO_B";
+    MES_REW = result.message;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "data/dictionary.h"
 #include "data/globals.h"
 #include "data/window_thread.h"
+#include "orders/bank_completion.h"
 #include "orders/check_order.h"
 #include "platform/runtime/str.h"
 #include "platform/runtime/types.h"
@@ -51,6 +52,11 @@ class UpdateRewLogic {
     // "Закрыть".
     void cancel();
 
+    // Enter in a BIK entry: that side's bank name and correspondent account from the directory
+    // at once, the name following the BIK. An unknown BIK leaves them as they are; the result
+    // then carries the message, the signal and the focus, as a failed check does.
+    CheckResult completeBank(BankSide side, OrderReferences& refs);
+
     // "Запомнить плательщика" / "Запомнить  получателя": add the order's payer or recipient to
     // its list unless an entry with the same account is there. Neither adds anything in delete
     // mode; the payer's then leaves the message line empty, the recipient's still says "done".
@@ -77,11 +83,19 @@ class UpdateRewLogic {
     bool okVisible = false;
 
   private:
+    // Before the checks: a side whose BIK is no longer the one its bank name was filled for
+    // takes the directory's name, so that an order never names the bank of a BIK it left.
+    void followChangedBiks(OrderReferences& refs);
+    LONG& namedFor(BankSide side) { return namedFor_[side == BankSide::Payer ? 0 : 1]; }
+
     Dictionary& dct_;
     HandOver& handOver_;
     Globals& g_;
     BYTE request_;
     bool open_ = false;
+    bool firstReset_ = true;
+    // The BIK each side's bank name belongs to (payer, recipient).
+    LONG namedFor_[2] = {0, 0};
 };
 
 namespace rew_messages {

@@ -31,9 +31,11 @@ constexpr BandField fields[] = {
     {"DP3", {251, 86}, band10B},
     {"STRI_REW", {352, 80}, courierNew10B},
     {"G101", {429, 78}, courierNew12B},
-    {"S1", {75, 113, 371, 14}, sans10},
-    {"S2", {75, 123, 389, 14}, sans10},
-    {"S3", {75, 133, 383, 14}, sans10},
+    // The three lines of the amount in words 11 points apart, so that the third ends above the
+    // rule at 144 (at 113/123/133 its descenders crossed it).
+    {"S1", {75, 109, 371, 14}, sans10},
+    {"S2", {75, 120, 389, 14}, sans10},
+    {"S3", {75, 131, 383, 14}, sans10},
     {"INN_PLA", {41, 147}, courierNew10B},
     {"G102", {150, 147}, courierNew10B},
     {"SUMMA_1", {297, 164, 153, 17}, band12B},
@@ -46,8 +48,9 @@ constexpr BandField fields[] = {
     {"BANK_PLA1", {16, 234, 225, 14}, sans9},
     {"BANK_PLA2", {16, 248, 222, 14}, sans9},
     {"K_SC_A", {297, 254}, band12B},
-    {"N_BANK1", {14, 279, 225, 14}, sans9},
-    {"N_BANK2", {14, 288, 225, 14}, sans9},
+    // The recipient's bank starts where the recipient's name does, inside the grid.
+    {"N_BANK1", {17, 279, 222, 14}, sans9},
+    {"N_BANK2", {17, 288, 222, 14}, sans9},
     {"MFO_B_REW", {297, 279}, band12B},
     {"K_SC_B_REW", {299, 299}, band12B},
     {"INN_POL", {44, 320}, courierNew10B},
@@ -77,8 +80,10 @@ constexpr BandText texts[] = {
     {"Поступ. в банк плат.", {32, 49}, courierNew8B},
     {"Списано со сч.плат.", {150, 49}, courierNew8B},
     {"ПЛАТЕЖНОЕ ПОРУЧЕНИЕ ", {23, 89}, {"Courier New", 10, true}},
-    {".", {230, 89}, bandB},
-    {".", {245, 89}, bandB},
+    // The dots between day, month and year stand on the digits' baseline: the digits are 10
+    // points from 86, the dots 8 points, so 10 x 0.833 - 8 x 0.833 lower.
+    {".", {230, 87.67}, bandB},
+    {".", {245, 87.67}, bandB},
     {"Дата", {242, 98}, courierNew8B},
     {"Вид платежа", {351, 98}, courierNew8B},
     {"Сумма", {26, 110}, courier8B},

@@ -1,5 +1,9 @@
 #include "print/pr_plat_record.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "data/globals.h"
 #include "platform/runtime/codec.h"
 #include "platform/runtime/picture.h"
@@ -10,47 +14,72 @@ namespace pordex::print {
 
 namespace {
 
-// Characters from..to (1-based, inclusive) of a fixed-width text; past its end nothing.
-std::string_view chars(std::string_view s, std::size_t from, std::size_t to) {
-    if (from > s.size() || to < from) return {};
-    return s.substr(from - 1, std::min(to, s.size()) - from + 1);
+std::string_view trimRight(std::string_view t) {
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
 }
 
-template <std::size_t N, std::size_t M>
-void cut(Str<N>& piece, const Str<M>& whole, std::size_t from) {
-    piece.assignRaw(chars(whole.raw(), from, from + N - 1));
+// `text` in lines of `width` characters broken between words: a line ends at the last blank
+// that lets it fit, and the blanks at the break are dropped; a word longer than a line is cut.
+std::vector<std::string_view> wrapWords(std::string_view text, std::size_t width) {
+    std::vector<std::string_view> lines;
+    text = trimRight(text);
+    while (!text.empty()) {
+        if (text.size() <= width) {
+            lines.push_back(text);
+            break;
+        }
+        std::size_t end = width;
+        if (text[width] != ' ') {
+            const std::size_t blank = text.substr(0, width).find_last_of(' ');
+            if (blank != std::string_view::npos && trimRight(text.substr(0, blank)).size() > 0)
+                end = blank;
+        }
+        lines.push_back(trimRight(text.substr(0, end)));
+        text.remove_prefix(end);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    }
+    return lines;
 }
 
-// The purpose in four printed lines of 70: the VAT clause always begins a new line.
+// `text` in at most `count` printed lines of `width`: broken between words where that fits,
+// otherwise in fixed pieces of `width`, so that no character is lost that fixed pieces would
+// print.
+std::vector<std::string_view> fitLines(std::string_view text, std::size_t width,
+                                       std::size_t count) {
+    std::vector<std::string_view> lines = wrapWords(text, width);
+    if (lines.size() <= count) return lines;
+    lines.clear();
+    text = trimRight(text);
+    for (std::size_t from = 0; from < text.size() && lines.size() < count; from += width)
+        lines.push_back(text.substr(from, width));
+    return lines;
+}
+
+template <std::size_t N, std::size_t M, std::size_t K>
+void fillLines(const std::array<Str<N>*, K>& out, const Str<M>& whole) {
+    const auto lines = fitLines(whole.raw(), N, K);
+    for (std::size_t i = 0; i < K; ++i) out[i]->assignRaw(i < lines.size() ? lines[i] : "");
+}
+
+// The purpose in four printed lines of 70, broken between words: the VAT clause always begins
+// a new line, and goes on over the lines left when it is longer than one.
 void purposeLines(PrPlatFields& f, const Str<210>& name) {
     static const std::string marker = utf8ToCp1251("в т.ч. НДС");
-    const std::string_view text = name.raw();
+    const std::string_view text = trimRight(name.raw());
+    Str<70>* out[] = {&f.NAME1, &f.NAME2, &f.NAME3, &f.NAME4};
+    std::vector<std::string_view> lines;
     const std::size_t found = text.find(marker);
-    f.NAME1.clear();
-    f.NAME2.clear();
-    f.NAME3.clear();
-    f.NAME4.clear();
     if (found == std::string_view::npos) {
-        f.NAME1.assignRaw(chars(text, 1, 70));
-        f.NAME2.assignRaw(chars(text, 71, 140));
-        f.NAME3.assignRaw(chars(text, 141, 210));
-        return;
-    }
-    const std::size_t p = found + 1;
-    const std::string_view clause = chars(text, p, 210);  // cut to 70 by the line
-    if (p <= 70) {
-        f.NAME1.assignRaw(chars(text, 1, p - 1));
-        f.NAME2.assignRaw(clause);
-    } else if (p <= 140) {
-        f.NAME1.assignRaw(chars(text, 1, 70));
-        f.NAME2.assignRaw(chars(text, 71, p - 1));
-        f.NAME3.assignRaw(clause);
+        lines = fitLines(text, 70, 4);
     } else {
-        f.NAME1.assignRaw(chars(text, 1, 70));
-        f.NAME2.assignRaw(chars(text, 71, 140));
-        f.NAME3.assignRaw(chars(text, 141, p - 1));
-        f.NAME4.assignRaw(clause);
+        const std::string_view before = trimRight(text.substr(0, found));
+        lines = fitLines(before, 70, 3);
+        if (lines.empty()) lines.push_back({});  // a clause at the start leaves line 1 empty
+        for (std::string_view l : fitLines(text.substr(found), 70, 4 - lines.size()))
+            lines.push_back(l);
     }
+    for (std::size_t i = 0; i < 4; ++i) out[i]->assignRaw(i < lines.size() ? lines[i] : "");
 }
 
 // 1234.5 -> "1234-50": the amount with two decimals, no grouping, the point made a dash.
@@ -96,19 +125,11 @@ void prPlatRecordStep(PrPlatFields& f) {
 
     purposeLines(f, g.NAME_REW);
 
-    // Names in fixed pieces of 40, whatever the word boundaries.
-    cut(f.N_POL1, g.N_POL_REW, 1);
-    cut(f.N_POL2, g.N_POL_REW, 41);
-    cut(f.N_POL3, g.N_POL_REW, 81);
-    cut(f.N_POL4, g.N_POL_REW, 121);
-    cut(f.N_BANK1, g.N_BANK_REW, 1);
-    cut(f.N_BANK2, g.N_BANK_REW, 41);
-    cut(f.BANK_PLA1, g.BANK_PLA, 1);
-    cut(f.BANK_PLA2, g.BANK_PLA, 41);
-    cut(f.N_PLA1, g.N_PLA_REW, 1);
-    cut(f.N_PLA2, g.N_PLA_REW, 41);
-    cut(f.N_PLA3, g.N_PLA_REW, 81);
-    cut(f.N_PLA4, g.N_PLA_REW, 121);
+    // Names in lines of 40, broken between words.
+    fillLines(std::array{&f.N_POL1, &f.N_POL2, &f.N_POL3, &f.N_POL4}, g.N_POL_REW);
+    fillLines(std::array{&f.N_BANK1, &f.N_BANK2}, g.N_BANK_REW);
+    fillLines(std::array{&f.BANK_PLA1, &f.BANK_PLA2}, g.BANK_PLA);
+    fillLines(std::array{&f.N_PLA1, &f.N_PLA2, &f.N_PLA3, &f.N_PLA4}, g.N_PLA_REW);
 
     amountInFigures(f.SUMMA_1, g.SUMMA_REW);
 
@@ -117,6 +138,20 @@ void prPlatRecordStep(PrPlatFields& f) {
 
     dottedField(f.G107_T, f.G107_D, g.G107_1, g.G107_2, g.G107_3);
     dottedField(f.G109_T, f.G109_D, g.G109_1, g.G109_2, g.G109_3);
+}
+
+std::string savedFileName() {
+    const Globals& g = globals();
+    std::string name = "Платежное поручение";
+    std::string_view number = g.N_DOK_REW.trimmed();
+    while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+    if (!number.empty()) name += " N " + cp1251ToUtf8(number);
+    if (g.D_DOK_REW != 0) {
+        std::string date = format("d6", g.D_DOK_REW);  // dd/mm/yyyy
+        std::replace(date.begin(), date.end(), '/', '.');
+        name += " от " + date;
+    }
+    return name;
 }
 
 report::PageValues prPlatPage(const PrPlatFields& f) {

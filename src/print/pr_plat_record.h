@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/report/band.h"
 #include "platform/runtime/str.h"
 
@@ -24,6 +26,10 @@ struct PrPlatFields {
 // The record step of the printed order: reads the print snapshot, writes the amount in words
 // (S_R, then S1..S3 through CONV_S) and fills the print fields.
 void prPlatRecordStep(PrPlatFields& f);
+
+// The name the printed order is saved under (UTF-8, no extension), from the print snapshot:
+// "Платежное поручение N 3 от 11.12.2026"; the number or the date left out when blank.
+std::string savedFileName();
 
 // The texts of the page, in the order of the form's fields, each written in its picture.
 report::PageValues prPlatPage(const PrPlatFields& f);

@@ -143,6 +143,14 @@ TEST_F(ShellTest, TheFrameMenu) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    // It chooses the printer only: no button offers to print, and no page range is asked.
+    QStringList buttons;
+    for (auto* b : dialog->findChildren<QPushButton*>())
+        if (b->isVisible()) buttons << b->text().remove(u'&');
+    EXPECT_TRUE(buttons.contains(QStringLiteral("OK"))) << buttons.join(u',').toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Печать"))) << buttons.join(u',').toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Print"))) << buttons.join(u',').toStdString();
+    EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
     dialog->reject();
 }
 
@@ -184,6 +192,20 @@ TEST_F(ShellTest, SignOnLeadsOnWithAnyInputAndHidesItself) {
     EXPECT_TRUE(windowsOf<MainMenu>().empty());
     EXPECT_EQ(windowsOf<SignOn>().size(), 1u);
     EXPECT_TRUE(frame->isVisible());
+}
+
+// The keyboard alone leads on: Enter on the focused button presses it.
+TEST_F(ShellTest, EnterOnTheSignOnsButtonsLeadsOn) {
+    SignOn* s = signOn();
+    auto* ready = s->controlAs<QPushButton>("?BUTTON6");
+    ready->setFocus();
+    QTest::keyClick(ready, Qt::Key_Return);
+    EXPECT_TRUE(s->control(SignOn::kStart)->isVisible());
+    auto* start = s->controlAs<QPushButton>("?BUTTON7");
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(windowsOf<MainMenu>().size(), 1u);
+    EXPECT_FALSE(s->isVisible());
 }
 
 TEST_F(ShellTest, WhatWasTypedIsTakenWhenTheSystemStarts) {

@@ -113,19 +113,19 @@ TEST_F(DictionaryTest, JournalOrderEdgeCases) {
     save(t, 0, "3");      // no date: DDD 99999, listed last
     save(t, 80000, "10");
     save(t, 80001, "4");
-    save(t, 80000, "9");  // same date: all kept, highest number (as text) first
+    save(t, 80000, "9");  // same date: all kept, highest number first
     EXPECT_EQ(t.dct.Access.REW.count(), 6);
 
     std::vector<std::string> journal;
     t.dct.Access.REW.set(REW_KEY_4);
     while (t.dct.Access.REW.next()) journal.push_back(t.dct.REW.N_DOK.utf8());
-    EXPECT_EQ(journal, (std::vector<std::string>{"4", "9", "10", "1", "3"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"4", "10", "9", "1", "3"}));
     EXPECT_EQ(t.dct.Access.REW.lastStatus(), files::Status::NotFound);
 
     std::vector<std::string> back;
     t.dct.Access.REW.set(REW_KEY_4);
     while (t.dct.Access.REW.previous()) back.push_back(t.dct.REW.N_DOK.utf8());
-    EXPECT_EQ(back, (std::vector<std::string>{"3", "1", "10", "9", "4"}));
+    EXPECT_EQ(back, (std::vector<std::string>{"3", "1", "9", "10", "4"}));
 
     std::vector<std::string> file;
     t.dct.Access.REW.set(FILE_ORDER);
@@ -136,7 +136,25 @@ TEST_F(DictionaryTest, JournalOrderEdgeCases) {
     t.dct.REW.DDD = 99999 - 80000;
     t.dct.Access.REW.setAt(REW_KEY_4);
     ASSERT_TRUE(t.dct.Access.REW.next());
-    EXPECT_EQ(t.dct.REW.N_DOK.utf8(), "9");
+    EXPECT_EQ(t.dct.REW.N_DOK.utf8(), "10");
+    t.dct.Relate.REW.close();
+}
+
+// Numbers of one date compare by value: "2204" above "762". A number with a mark after it
+// ("15??", a copy) follows its number; a number that is no number lists first, as by text.
+TEST_F(DictionaryTest, OrdersOfOneDateListByNumberValue) {
+    WindowThread t;
+    t.dct.Relate.REW.open();
+    for (const char* n : {"762", "15", "2204", "15??", "abc", " 99", "0762"}) save(t, 80000, n);
+    const std::vector<std::string> expected = {"abc", "2204", "762", "0762", " 99", "15??", "15"};
+    std::vector<std::string> journal;
+    t.dct.Access.REW.set(REW_KEY_4);
+    while (t.dct.Access.REW.next()) journal.push_back(t.dct.REW.N_DOK.utf8());
+    EXPECT_EQ(journal, expected);
+    std::vector<std::string> back;
+    t.dct.Access.REW.set(REW_KEY_4);
+    while (t.dct.Access.REW.previous()) back.push_back(t.dct.REW.N_DOK.utf8());
+    EXPECT_EQ(back, std::vector<std::string>(expected.rbegin(), expected.rend()));
     t.dct.Relate.REW.close();
 }
 

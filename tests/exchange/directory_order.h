@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "data/records.h"
+#include "platform/runtime/date.h"
 
 namespace pordex::test {
 
@@ -20,6 +21,7 @@ inline RewRecord directoryOrder(LONG bik, std::string_view account) {
     rew.NDS = "-1";
     rew.SUMMA = 1000;
     rew.NAME = "Оплата по счету 1";
+    rew.D_DOK = DATE(12, 1, 2026);
     return rew;
 }
 

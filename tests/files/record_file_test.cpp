@@ -331,8 +331,31 @@ TEST_F(RecordFileTest, FileOrderIsTheOrderOfAddingAlsoAfterDeletes) {
 
 // ---- ordered reading ------------------------------------------------------------------------
 
-// Orders REW as the journal's key does: DDD ascending without 0, N_DOK descending (Windows-1251
-// bytes, blank padded), then file order.
+// N_DOK as the journal's key compares it, ascending: a leading number (blanks and zeros before
+// it aside) by its value, numbered texts before the others, then the rest and the whole text as
+// Windows-1251 bytes, blank padded.
+int compareNumbers(const Str<5>& a, const Str<5>& b) {
+    auto split = [](std::string_view s) {
+        while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+        std::size_t n = 0;
+        while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+        std::string_view digits = s.substr(0, n);
+        while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+        std::string rest(s.substr(n));
+        rest.resize(5, ' ');
+        return std::pair{std::string(digits), rest};
+    };
+    const auto [da, ra] = split(a.raw());
+    const auto [db, rb] = split(b.raw());
+    if (da.empty() != db.empty()) return da.empty() ? 1 : -1;
+    if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
+    if (const int c = da.compare(db)) return c;
+    if (const int c = std::memcmp(ra.data(), rb.data(), 5)) return c;
+    return std::memcmp(a.bytes, b.bytes, 5);
+}
+
+// Orders REW as the journal's key does: DDD ascending without 0, N_DOK descending (numbers by
+// value), then file order.
 struct JournalModel {
     std::vector<std::pair<RowId, RewRecord>> all;  // file order
 
@@ -342,7 +365,7 @@ struct JournalModel {
             if (e.second.DDD != 0) k.push_back(e);
         std::stable_sort(k.begin(), k.end(), [](const auto& a, const auto& b) {
             if (a.second.DDD != b.second.DDD) return a.second.DDD < b.second.DDD;
-            const int c = std::memcmp(a.second.N_DOK.bytes, b.second.N_DOK.bytes, 5);
+            const int c = compareNumbers(a.second.N_DOK, b.second.N_DOK);
             if (c != 0) return c > 0;
             return a.first < b.first;
         });

@@ -137,6 +137,7 @@ class Generator {
         r.SUMMA = amount();
         if (chance(90)) r.NAME.assignRaw(purpose());
         if (chance(50)) r.P110 = chance(50) ? "ПЕ" : "НС";
+        if (chance(97)) r.D_DOK = 75000 + below(5000);
         return r;
     }
 
@@ -215,7 +216,7 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
     const std::set<std::string> foci = {"?REW:N_SC_A", "?REW:MFO_A",  "?REW:K_SC_A",  "?REW:MFO_B",
                                         "?REW:K_SC_B", "?REW:N_SC_B", "?REW:INN_POL", "?REW:N_POL",
                                         "?REW:SORT",   "?REW:NDS",    "?REW:SUMMA",   "?REW:NAME",
-                                        "?REW:P104"};
+                                        "?REW:P104",   "?REW:D_DOK"};
     Generator gen(20240611);
     test::MemoryReferences refs;
     std::set<std::string> reached;
@@ -244,8 +245,11 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
             ++passed;
         } else {
             ASSERT_EQ(foci.count(r.focus), 1u) << r.focus;
-            // A closed account's message goes on with its replacement, which varies.
-            reached.insert(r.focus + " " + r.message.substr(0, r.message.find(" Новый:")));
+            // A closed account's message goes on with its replacement, which varies; messages
+            // that count characters are one step whatever the count.
+            std::string message = r.message.substr(0, r.message.find(" Новый:"));
+            std::erase_if(message, [](char c) { return c >= '0' && c <= '9'; });
+            reached.insert(r.focus + " " + message);
         }
 
         const RewRecord once = g.rew;
@@ -256,7 +260,7 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
     }
     // The generator reaches every step.
     EXPECT_GT(passed, 20);
-    EXPECT_EQ(reached.size(), 20u);
+    EXPECT_EQ(reached.size(), 22u);
 }
 
 }  // namespace

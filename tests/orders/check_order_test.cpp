@@ -61,6 +61,7 @@ class CheckOrderTest : public ::testing::Test {
         rew.NDS = "18";
         rew.SUMMA = 11800.00;
         rew.NAME = "Оплата по счету 17";
+        rew.D_DOK = 80000;
     }
 
     CheckResult run(CheckMode mode = CheckMode::Save) {
@@ -113,6 +114,7 @@ struct FailCase {
     const char* message;
     std::vector<Beep> signal;
     const char* focus;
+    LONG voCode = 0;  // a VO code chosen on the form's thread
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) {
@@ -124,6 +126,7 @@ class CheckOrderFailures : public CheckOrderTest, public ::testing::WithParamInt
 TEST_P(CheckOrderFailures, MessageSignalAndFocus) {
     const FailCase& c = GetParam();
     c.edit(rew);
+    KNN1 = c.voCode;
     for (CheckMode mode : {CheckMode::Save, CheckMode::Confirm}) {
         RewRecord before = rew;
         const CheckResult r = run(mode);
@@ -138,6 +141,9 @@ TEST_P(CheckOrderFailures, MessageSignalAndFocus) {
         }
     }
 }
+
+constexpr const char* kBadRate = "Ставка НДС: число от 0 или -1";
+constexpr const char* kNoAmount = "Не заполнено: сумма (больше 0)";
 
 void setText(Str<20>& f, const char* utf8) {
     f = utf8;
@@ -187,25 +193,46 @@ INSTANTIATE_TEST_SUITE_P(
                  beeps::shortThreeTone, "?REW:SORT"},
         FailCase{"PriorityLargest", [](RewRecord& r) { r.SORT = 255; }, "Ошибка в приоритете???",
                  beeps::shortThreeTone, "?REW:SORT"},
-        FailCase{"VatRateLetters", [](RewRecord& r) { r.NDS = "аб"; }, "",
+        FailCase{"VatRateLetters", [](RewRecord& r) { r.NDS = "аб"; }, kBadRate,
                  beeps::shortThreeTone, "?REW:NDS"},
-        FailCase{"VatRateMinusAlone", [](RewRecord& r) { r.NDS = "- "; }, "",
+        FailCase{"VatRateMinusAlone", [](RewRecord& r) { r.NDS = "- "; }, kBadRate,
                  beeps::shortThreeTone, "?REW:NDS"},
-        FailCase{"VatRateMinusAfter", [](RewRecord& r) { r.NDS = "1-"; }, "",
+        FailCase{"VatRateMinusAfter", [](RewRecord& r) { r.NDS = "1-"; }, kBadRate,
                  beeps::shortThreeTone, "?REW:NDS"},
-        FailCase{"VatRateNegative", [](RewRecord& r) { r.NDS = "-5"; }, "",
+        FailCase{"VatRateNegative", [](RewRecord& r) { r.NDS = "-5"; }, kBadRate,
                  beeps::shortThreeTone, "?REW:NDS"},
-        FailCase{"NoRecipientAccount", [](RewRecord& r) { r.N_SC_B.clear(); }, "",
+        FailCase{"NoRecipientAccount", [](RewRecord& r) { r.N_SC_B.clear(); },
+                 "Не заполнено: счет получателя",
                  beeps::highBeep, "?REW:N_SC_B"},
-        FailCase{"NoPriority", [](RewRecord& r) { r.SORT = 0; }, "", beeps::highBeep,
+        FailCase{"NoPriority", [](RewRecord& r) { r.SORT = 0; },
+                 "Не заполнено: очередность платежа", beeps::highBeep,
                  "?REW:SORT"},
-        FailCase{"NoAmount", [](RewRecord& r) { r.SUMMA = 0; }, "", beeps::highBeep,
+        FailCase{"NoAmount", [](RewRecord& r) { r.SUMMA = 0; }, kNoAmount, beeps::highBeep,
                  "?REW:SUMMA"},
-        FailCase{"AmountNotFinite",
-                 [](RewRecord& r) { r.SUMMA = std::numeric_limits<double>::quiet_NaN(); }, "",
+        // An amount has no sign: a negative one is as missing as 0.
+        FailCase{"NegativeAmount", [](RewRecord& r) { r.SUMMA = -100; }, kNoAmount,
                  beeps::highBeep, "?REW:SUMMA"},
-        FailCase{"NoPurpose", [](RewRecord& r) { r.NAME.clear(); }, "", beeps::highBeep,
-                 "?REW:NAME"},
+        FailCase{"LeastNegativeAmount",
+                 [](RewRecord& r) { r.SUMMA = -std::numeric_limits<double>::denorm_min(); },
+                 kNoAmount, beeps::highBeep, "?REW:SUMMA"},
+        FailCase{"AmountNotFinite",
+                 [](RewRecord& r) { r.SUMMA = std::numeric_limits<double>::quiet_NaN(); }, kNoAmount,
+                 beeps::highBeep, "?REW:SUMMA"},
+        FailCase{"NoPurpose", [](RewRecord& r) { r.NAME.clear(); },
+                 "Не заполнено: назначение платежа", beeps::highBeep, "?REW:NAME"},
+        FailCase{"NoDate", [](RewRecord& r) { r.D_DOK = 0; }, "Не заполнено: дата документа",
+                 beeps::highBeep, "?REW:D_DOK"},
+        // 200 characters and the 23 of the VAT phrase: 13 too many.
+        FailCase{"PurposeAndVatPhraseTooLong",
+                 [](RewRecord& r) { r.NAME = std::string(200, 'A'); },
+                 "Сократите назначение платежа на 13 симв.", beeps::lowBeep, "?REW:NAME"},
+        // The VO prefix counts too.
+        FailCase{"PurposeAndVoPrefixTooLong",
+                 [](RewRecord& r) {
+                     r.NDS = "-1";
+                     r.NAME = std::string(205, 'A');
+                 },
+                 "Сократите назначение платежа на 5 симв.", beeps::lowBeep, "?REW:NAME", 20100},
         FailCase{"NonResidentPayer",
                  [](RewRecord& r) { setText(r.N_SC_A, "40807810300000000012"); },
                  "Нет VO.Платеж с участием нерезидента!", std::vector<Beep>{}, "?REW:NAME"},
@@ -228,22 +255,30 @@ TEST_F(CheckOrderTest, RequiredFieldsAreTestedInTheirOrder) {
     rew.NDS.clear();
     rew.SUMMA = 0;
     rew.NAME.clear();
-    const std::vector<std::pair<const char*, std::function<void()>>> order = {
-        {"?REW:N_SC_B", [&] { rew.N_SC_B = kRecipientAccount; }},
-        {"?REW:INN_POL", [&] { rew.INN_POL = "7701234567"; }},
-        {"?REW:N_POL", [&] { rew.N_POL = "ООО Получатель"; }},
-        {"?REW:SORT", [&] { rew.SORT = 1; }},
-        {"?REW:NDS", [&] { rew.NDS = "-1"; }},
-        {"?REW:SUMMA", [&] { rew.SUMMA = -5.00; }},  // a negative amount is an amount
-        {"?REW:NAME", [&] { rew.NAME = "Возврат"; }},
+    rew.D_DOK = 0;
+    // Each failure names its field on the message line: the focus alone is easily missed.
+    const struct {
+        const char* focus;
+        const char* message;
+        std::function<void()> fill;
+    } order[] = {
+        {"?REW:N_SC_B", "Не заполнено: счет получателя", [&] { rew.N_SC_B = kRecipientAccount; }},
+        {"?REW:INN_POL", "Не заполнено: ИНН получателя", [&] { rew.INN_POL = "7701234567"; }},
+        {"?REW:N_POL", "Не заполнено: получатель", [&] { rew.N_POL = "ООО Получатель"; }},
+        {"?REW:SORT", "Не заполнено: очередность платежа", [&] { rew.SORT = 1; }},
+        {"?REW:NDS", "Не заполнено: ставка НДС", [&] { rew.NDS = "-1"; }},
+        {"?REW:SUMMA", kNoAmount, [&] { rew.SUMMA = 5.00; }},
+        {"?REW:NAME", "Не заполнено: назначение платежа", [&] { rew.NAME = "Возврат"; }},
+        {"?REW:D_DOK", "Не заполнено: дата документа", [&] { rew.D_DOK = 80000; }},
     };
-    for (const auto& [focus, fill] : order) {
+    for (const auto& [focus, message, fill] : order) {
         const CheckResult r = run();
         EXPECT_FALSE(r.passed);
         EXPECT_EQ(r.focus, focus);
-        EXPECT_EQ(r.message, "");
+        EXPECT_EQ(r.message, message);
         EXPECT_EQ(r.signal, beeps::highBeep);
-        EXPECT_EQ(rew.NAME.utf8(), "") << "no purpose edits before the required fields pass";
+        EXPECT_EQ(rew.NAME.utf8().find("НДС"), std::string::npos)
+            << "no purpose edits before the required fields pass";
         fill();
     }
     EXPECT_TRUE(run().passed);
@@ -435,6 +470,24 @@ TEST_F(CheckOrderTest, VatRateMinusOne) {
     EXPECT_EQ(rew.NAME.utf8(), std::string(180, 'A'));
 }
 
+TEST_F(CheckOrderTest, APurposeTooLongForItsPhraseStaysWhole) {
+    // 198 characters, the VAT phrase 23 and the VO prefix 10: 21 too many.
+    const std::string typed = std::string(150, 'A') + " " + std::string(47, 'B');
+    rew.NAME = typed;
+    KNN1 = 20100;
+    const CheckResult r = run();
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.message, "Сократите назначение платежа на 21 симв.");
+    EXPECT_EQ(rew.NAME.utf8(), typed);
+    EXPECT_EQ(KNN1, 20100) << "the code waits for the next run";
+
+    rew.NAME = std::string(150, 'A') + " " + std::string(26, 'B');
+    EXPECT_TRUE(run().passed);
+    EXPECT_EQ(rew.NAME.utf8(), "{VO20100} " + std::string(150, 'A') + " " + std::string(26, 'B') +
+                                   " в т.ч. НДС 18%=1800.00");
+    EXPECT_EQ(rew.NAME.length(), 210u);
+}
+
 TEST_F(CheckOrderTest, VoCodeIsTakenOnce) {
     rew.N_SC_A = "40807810300000000012";  // a non-resident needs the VO code
     rew.NAME = "{VO10100} Оплата";
@@ -500,7 +553,7 @@ TEST_F(CheckOrderTest, ASecondRunLeavesTheBufferAsTheFirstLeftIt) {
     const std::vector<std::function<void(RewRecord&)>> orders = {
         [](RewRecord&) {},
         [](RewRecord& r) { r.NAME = "в т.ч. НДС 18% за услуги связи"; },
-        [](RewRecord& r) { r.NAME = std::string(200, 'A'); },
+        [](RewRecord& r) { r.NAME = std::string(189, 'A'); },
         [](RewRecord& r) { r.NDS = "0"; },
         [](RewRecord& r) { r.N_SC_B = "407028107"; },
         [](RewRecord& r) { r.MFO_A = kNoNameBik; },

@@ -1,4 +1,5 @@
 #include "orders/dictionary_references.h"
+#include "platform/runtime/date.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,7 @@ class DictionaryReferencesTest : public ::testing::Test {
         rew.NDS = "20";
         rew.SUMMA = 100.00;
         rew.NAME = "Услуги";
+        rew.D_DOK = DATE(12, 1, 2026);
     }
 
     test::TempWorkdir dir_;

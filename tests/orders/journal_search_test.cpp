@@ -134,9 +134,10 @@ class JournalReading : public ::testing::Test {
 };
 
 TEST_F(JournalReading, NewestFirstNumbersDescendingUndatedLeftOut) {
+    // Numbers of one date by value: 10 above 9, 12 above 3.
     const std::vector<std::string> all = {
-        "80002/9 ООО Альфа", "80002/10 ЗАО торговля", "80002/1 ООО ТОРГ",  "80001/3 ООО Торг",
-        "80001/2 ТОРГСНАБ",  "80001/12 ИП Бета",      "80000/5 ООО Альфа",
+        "80002/10 ЗАО торговля", "80002/9 ООО Альфа", "80002/1 ООО ТОРГ",  "80001/12 ИП Бета",
+        "80001/3 ООО Торг",      "80001/2 ТОРГСНАБ",  "80000/5 ООО Альфа",
         "80000/5 ИП Гамма",  // equal date and number: in the order they were added
     };
     EXPECT_EQ(list(JournalSearch()), all);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "orders/purpose_text.h"
+#include "platform/runtime/codec.h"
 
 namespace pordex {
 namespace {
@@ -67,32 +68,45 @@ INSTANTIATE_TEST_SUITE_P(
         VatCase{"MinusOneOnlyRemoves", "Услуги в т.ч. НДС 18%=18.00", "-1", 118.00, "Услуги"},
         VatCase{"MinusOneRemovesNoVat", "Услуги.НДС не облагается.", "-1", 118.00, "Услуги"},
         VatCase{"MinusOneDoesNotCut", std::string(200, 'A'), "-1", 1.00, std::string(200, 'A')},
-        VatCase{"LongPurposeCutTo175", std::string(200, 'A'), "18", 118.00,
-                a175 + " в т.ч. НДС 18%=18.00"},
-        VatCase{"CutLeavesNoTrailingBlanks", std::string(170, 'A') + std::string(30, ' ') + "B",
-                "18", 118.00, std::string(170, 'A') + " в т.ч. НДС 18%=18.00"},
+        // The user's text is never cut to make room for the phrase.
+        VatCase{"LongPurposeKeepsItsText", std::string(189, 'A'), "18", 118.00,
+                std::string(189, 'A') + " в т.ч. НДС 18%=18.00"},
+        VatCase{"TrailingBlanksDropped", "Услуги" + std::string(30, ' '), "18", 118.00,
+                "Услуги в т.ч. НДС 18%=18.00"},
+        // The user's own words for no VAT get no second phrase.
+        VatCase{"ZeroRateAfterUsersNoVatWords", "Услуги НДС не облагается", "0", 1.00,
+                "Услуги НДС не облагается"},
+        VatCase{"ZeroRateAfterUsersNoVatWordsAnyCase", "Услуги, ндс НЕ облагается.", "0", 1.00,
+                "Услуги, ндс НЕ облагается."},
         // A purpose that begins with the phrase keeps it; exactly one phrase is appended.
         VatCase{"PurposeBeginsWithPhrase", "в т.ч. НДС 20% по договору", "20", 120.00,
                 "в т.ч. НДС 20% по договору в т.ч. НДС 20%=20.00"},
-        VatCase{"PurposeBeginsWithNoVat", ".НДС не облагается.", "0", 1.00,
-                ".НДС не облагается..НДС не облагается."},
+        VatCase{"PurposeBeginsWithNoVat", ".НДС не облагается.", "0", 1.00, ".НДС не облагается."},
         VatCase{"OnlyBlanksBeforePhrase", "  в т.ч. НДС 5", "18", 118.00,
                 "  в т.ч. НДС 5 в т.ч. НДС 18%=18.00"},
         VatCase{"OnlyBlanksBeforeNoVat", "  .НДС не облагается.", "0", 1.00,
-                "  .НДС не облагается..НДС не облагается."},
-        // After a VO prefix: the start of the purpose and its 175 characters are counted there.
+                "  .НДС не облагается."},
+        // After a VO prefix: the start of the purpose is counted there.
         VatCase{"AfterVoPrefix", "{VO12345} в т.ч. НДС 20% по договору", "20", 120.00,
                 "{VO12345} в т.ч. НДС 20% по договору в т.ч. НДС 20%=20.00"},
-        VatCase{"VoPrefixAndLongPurpose", "{VO12345} " + std::string(200, 'A'), "18", 118.00,
-                "{VO12345} " + a175 + " в т.ч. НДС 18%=18.00"},
+        VatCase{"VoPrefixAndLongPurpose", "{VO12345} " + std::string(179, 'A'), "18", 118.00,
+                "{VO12345} " + std::string(179, 'A') + " в т.ч. НДС 18%=18.00"},
         VatCase{"CutTo210", "{VO12345} " + a175, "18", 9999999999999.99,
                 Str<210>("{VO12345} " + a175 + " в т.ч. НДС 18%=1525423728813.56").utf8()},
         VatCase{"PrefixOnlyZero", "{VO12345}", "0", 1.00, "{VO12345}"},
         VatCase{"PrefixOnlyVat", "{VO12345}  ", "18", 118.00, "{VO12345}"},
-        VatCase{"NoTextInFirst175", std::string(175, ' ') + "X", "18", 118.00,
-                std::string(175, ' ') + "X"},
+        VatCase{"TextAfterManyBlanks", std::string(175, ' ') + "X", "18", 118.00,
+                std::string(175, ' ') + "X в т.ч. НДС 18%=18.00"},
         VatCase{"NegativeAmount", "Возврат", "20", -120.00, "Возврат в т.ч. НДС 20%=-20.00"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the check measures against the field: the whole text, with nothing cut.
+TEST(VatPhrase, TheWholeTextIsReturnedUncut) {
+    const Str<210> purpose(std::string(200, 'A'));
+    const std::string whole = purposeWithVatPhrase(purpose, Str<2>("18"), 118.00);
+    EXPECT_EQ(cp1251ToUtf8(whole), std::string(200, 'A') + " в т.ч. НДС 18%=18.00");
+    EXPECT_EQ(purposeWithVoCode(whole, 12345).size(), 10 + whole.size());
+}
 
 TEST(VoPrefix, Length) {
     EXPECT_EQ(voPrefixLength("{VO12345} Оплата"), 10u);

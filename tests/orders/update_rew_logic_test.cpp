@@ -9,6 +9,7 @@
 #include "data/window_thread.h"
 #include "orders/dictionary_references.h"
 #include "orders_ui/update_rew_fixture.h"
+#include "platform/runtime/date.h"
 #include "support/temp_workdir.h"
 
 namespace pordex {
@@ -72,7 +73,7 @@ TEST_F(UpdateRewLogicTest, NewOrderIsPrimedMarkedAndNumberedAfterTheRecords) {
     EXPECT_EQ(rew().N_D.raw(), "N");
     EXPECT_TRUE(rew().N_SC_A.blank());
     EXPECT_EQ(+rew().SUMMA, 0.0);
-    EXPECT_EQ(+rew().D_DOK, 0);  // no date is primed
+    EXPECT_EQ(+rew().D_DOK, today());  // a new order is dated today
     EXPECT_FALSE(f.okVisible);
     EXPECT_TRUE(f.MES_REW.blank());
 }
@@ -408,6 +409,61 @@ TEST_F(UpdateRewLogicTest, ConfirmShowsOkOnlyAfterAPassAndNamesTheFailure) {
     EXPECT_TRUE(f.okVisible);
     EXPECT_EQ(f.MES_REW.utf8(), "Нажмите ОК для записи в базу");
     EXPECT_EQ(rew().BANK_PLA.utf8(), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");  // completed by the checks
+}
+
+// An order changed to another bank must not go out under the first bank's name; a name the
+// user typed for the BIK the order keeps stays.
+TEST_F(UpdateRewLogicTest, ABanksNameFollowsItsBikWhenTheBikChanges) {
+    test::storeReferences();
+    RewRecord stored{};
+    test::completeOrder(stored);
+    stored.N_BANK = "ПАО СБЕРБАНК г.Москва";
+    stored.BANK_PLA = "Мой банк";  // typed for the payer's BIK, which stays
+    storeRecords(std::vector{stored});
+    UpdateRewLogic& f = openOn(UpdateRewLogic::Change, 0);
+    f.reset();
+    f.opened();
+    DictionaryReferences refs(thread_.dct);
+
+    rew().MFO_B = test::kPayerBik;  // the recipient moves to another bank
+    rew().K_SC_B = "30101810400000000225";
+    f.confirm(refs);  // fails later, at the recipient's account key
+    EXPECT_EQ(rew().N_BANK.utf8(), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
+    EXPECT_EQ(rew().K_SC_B.utf8(), "30101810400000000567");
+    EXPECT_EQ(rew().BANK_PLA.utf8(), "Мой банк");
+
+    // Once filled for the new BIK, a name the user then types stays.
+    rew().N_BANK = "Филиал банка плательщика";
+    f.confirm(refs);
+    EXPECT_EQ(rew().N_BANK.utf8(), "Филиал банка плательщика");
+}
+
+// Enter in a BIK entry: that side alone is completed at once; an unknown BIK says so there and
+// leaves what the order held.
+TEST_F(UpdateRewLogicTest, EnterInABikEntryCompletesThatSide) {
+    test::storeReferences();
+    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    f.reset();
+    f.opened();
+    DictionaryReferences refs(thread_.dct);
+
+    rew().MFO_B = test::kRecipientBik;
+    rew().N_BANK = "Старое имя";
+    CheckResult r = f.completeBank(BankSide::Recipient, refs);
+    EXPECT_TRUE(r.passed);
+    EXPECT_EQ(rew().N_BANK.utf8(), "ПАО СБЕРБАНК г.Москва");
+    EXPECT_EQ(rew().K_SC_B.utf8(), "30101810400000000225");
+    EXPECT_TRUE(rew().BANK_PLA.blank()) << "the payer's side is not touched";
+    EXPECT_TRUE(f.MES_REW.blank());
+
+    rew().MFO_A = 999999567;
+    rew().BANK_PLA = "Набрано";
+    r = f.completeBank(BankSide::Payer, refs);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(f.MES_REW.utf8(), "Ошибочный код БИК ???");
+    EXPECT_EQ(r.focus, "?REW:MFO_A");
+    EXPECT_EQ(r.signal, beeps::threeTone);
+    EXPECT_EQ(rew().BANK_PLA.utf8(), "Набрано");
 }
 
 TEST_F(UpdateRewLogicTest, ControlOffLetsAnIncompleteOrderThroughAndControlOnHidesOk) {

@@ -123,7 +123,7 @@ TEST_F(RewTabTest, ListsNewestFirstNumbersDescendingWithColumnsAndDetailPanel) {
     EXPECT_EQ(globals().PRI_DEL, 0);
     EXPECT_EQ(j->tData(), today());
     // Resizable, never smaller than designed; REW and KBP held open (KBP for the form).
-    EXPECT_EQ(j->minimumSize(), j->units().size(396, 289));
+    EXPECT_EQ(j->minimumSize(), j->units().size(396, 305));
     EXPECT_EQ(j->dct().Relate.REW.openCount(), 1);
     EXPECT_EQ(j->dct().Relate.KBP.openCount(), 1);
     EXPECT_EQ(shown(j, "?T_DATA"), QString::fromStdString([] {
@@ -133,10 +133,11 @@ TEST_F(RewTabTest, ListsNewestFirstNumbersDescendingWithColumnsAndDetailPanel) {
                   return std::string(b);
               }()));
 
-    // Newest date first; within a date by number as text, descending; the undated one is out.
+    // Newest date first; within a date by number, descending (10 above 9 above 2); the undated
+    // one is out.
     EXPECT_EQ(rows(j),
-              (std::vector<std::string>{"3 ООО «Ромашка»", "9 ИП Торговцев", "2 ООО «ТОРГ-СЕРВИС»",
-                                        "10 ЗАО Trade House", "1 ООО «Ромашка»"}));
+              (std::vector<std::string>{"3 ООО «Ромашка»", "10 ЗАО Trade House", "9 ИП Торговцев",
+                                        "2 ООО «ТОРГ-СЕРВИС»", "1 ООО «Ромашка»"}));
     EXPECT_EQ(cell(j, 0, 0), "03/03/2024");
     EXPECT_EQ(cell(j, 0, 1), "3");
     EXPECT_EQ(cell(j, 0, 2), "044525225");
@@ -178,9 +179,27 @@ TEST_F(RewTabTest, ListsNewestFirstNumbersDescendingWithColumnsAndDetailPanel) {
     EXPECT_EQ(shown(j, "?REW:BANK_PLA"), "АО Альфа-Банк");
     EXPECT_EQ(shown(j, "?REW:N_BANK"), "АО Банк получателя");
     QTest::keyClick(j->list()->view(), Qt::Key_Down);
-    EXPECT_EQ(shown(j, "?REW:N_PLA"), "ИП Торговцев");
-    EXPECT_EQ(shown(j, "?REW:NAME"), "Оплата бумаги");
+    EXPECT_EQ(shown(j, "?REW:N_PLA"), "ЗАО Trade House");
+    EXPECT_EQ(shown(j, "?REW:NAME"), "Оплата картриджей");
     EXPECT_EQ(shown(j, "?REW:BANK_PLA"), "ПАО Сбербанк");
+}
+
+// A purpose of 210 characters is shown whole in the panel, wrapped over its lines.
+TEST_F(RewTabTest, ThePanelShowsALongPurposeWhole) {
+    std::string purpose;
+    while (purpose.size() < 200) purpose += "Оплата по договору поставки ";
+    const std::string whole = Str<210>(purpose).utf8();
+    storeRecords(
+        std::vector{order(DATE(3, 1, 2024), "1", "ООО «Ромашка»", "ООО Получатель", whole)});
+    RewTab* j = openJournal();
+    auto* label = j->controlAs<QLabel>("?REW:NAME");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), whole);
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    // Inside the panel's frame.
+    const QRect panel = j->control("?Group1")->geometry();
+    EXPECT_LE(label->geometry().bottom(), panel.bottom());
 }
 
 TEST_F(RewTabTest, SearchTextsAloneAndTogetherBlanksAndCase) {
@@ -304,8 +323,8 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
     EXPECT_EQ(f->windowTitle(), "Удалить???");
     press(f, "?OK");
     EXPECT_EQ(globals().PRI_DEL, 0);
-    EXPECT_EQ(rows(j), (std::vector<std::string>{"7 ООО Новый плательщик", "9 ИП Торговцев",
-                                                 "2 ООО «ТОРГ-СЕРВИС»", "10 ЗАО Trade House",
+    EXPECT_EQ(rows(j), (std::vector<std::string>{"7 ООО Новый плательщик", "10 ЗАО Trade House",
+                                                 "9 ИП Торговцев", "2 ООО «ТОРГ-СЕРВИС»",
                                                  "1 ООО «Ромашка»"}));
     EXPECT_EQ(readRecords<RewRecord>().size(), 6u);
     // The panel shows the row now highlighted, not the deleted order.
@@ -354,7 +373,7 @@ TEST_F(RewTabTest, TwoJournalsOnTwoThreadsEachWithItsFormClosedInEitherOrder) {
         EXPECT_EQ(&fa->thread(), &a->thread());
         EXPECT_EQ(&fb->thread(), &b->thread());
         // Each form works on its own thread's buffer.
-        EXPECT_EQ(shown(fa, "?REW:N_PLA"), "ИП Торговцев");
+        EXPECT_EQ(shown(fa, "?REW:N_PLA"), "ЗАО Trade House");
         EXPECT_EQ(shown(fb, "?REW:N_PLA"), "");
 
         QPointer<RewTab> first = firstEndsFirst ? a : b;
@@ -371,7 +390,7 @@ TEST_F(RewTabTest, TwoJournalsOnTwoThreadsEachWithItsFormClosedInEitherOrder) {
         saveWithoutChecks(secondForm);
         EXPECT_TRUE(secondForm.isNull() || !secondForm->isVisible());
         const auto listed = rows(second);
-        const std::string saved = firstEndsFirst ? "7 ООО Второй" : "9 ООО Второй";
+        const std::string saved = firstEndsFirst ? "7 ООО Второй" : "10 ООО Второй";
         EXPECT_NE(std::find(listed.begin(), listed.end(), saved), listed.end());
         press(second, "?Close");
         flush();

@@ -137,6 +137,7 @@ inline void completeOrder(RewRecord& rew) {
     rew.NDS = "-1";
     rew.SUMMA = 1000.00;
     rew.NAME = "Оплата по счету 17";
+    if (rew.D_DOK == 0) rew.D_DOK = 80000;
 }
 
 }  // namespace pordex::test

@@ -18,6 +18,7 @@
 #include "orders_ui/order_window_test.h"
 #include "orders_ui/update_rew_fixture.h"
 #include "platform/runtime/date.h"
+#include "platform/runtime/picture.h"
 #include "platform/system/beep.h"
 #include "platform/system/program_start.h"
 #include "platform/ui/bound_controls.h"
@@ -152,16 +153,69 @@ TEST_F(UpdateRewTest, FailingCheckShowsItsMessageSignalAndFocus) {
     EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:SORT"));
     EXPECT_FALSE(okVisible());
 
-    // A required field left empty: no message, the high beep, the focus on that field.
+    // A required field left empty: the message line names it, the high beep sounds and the
+    // message line flashes (the bell is often not heard), the focus goes to that field.
     sys::clearRecentBeeps();
     enter("?REW:SORT", "5");
     enter("?REW:INN_POL", "");
     press("?BUTTON7");
-    EXPECT_EQ(shown("?MES_REW"), "");
+    EXPECT_EQ(shown("?MES_REW"), "Не заполнено: ИНН получателя");
+    EXPECT_TRUE(ctl("?MES_REW")->property("flashing").toBool());
     EXPECT_EQ(sys::recentBeeps(), (std::vector<sys::BeepCall>{{1000, 16}}));
     EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:INN_POL"));
     EXPECT_FALSE(okVisible());
     EXPECT_TRUE(readRecords<RewRecord>().empty());
+}
+
+TEST_F(UpdateRewTest, ANewOrderShowsTodaysDate) {
+    open(UpdateRewWindow::InsertRecord);
+    EXPECT_EQ(shown("?REW:D_DOK"), QString::fromStdString(format("d6", today())));
+}
+
+// Enter in a BIK entry fills that side's bank at once, the name following a changed BIK; an
+// unknown BIK says so on the message line and leaves the focus in the entry.
+TEST_F(UpdateRewTest, EnterInABikEntryCompletesTheBank) {
+    open(UpdateRewWindow::InsertRecord);
+    enter("?REW:MFO_B", "044525225");
+    EXPECT_EQ(shown("?REW:N_BANK"), "ПАО СБЕРБАНК г.Москва");
+    EXPECT_EQ(shown("?REW:K_SC_B"), "30101810400000000225");
+    EXPECT_EQ(shown("?REW:BANK_PLA"), "");
+    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:MFO_B"));
+
+    enter("?REW:MFO_B", "041234567");  // another bank
+    EXPECT_EQ(shown("?REW:N_BANK"), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
+    EXPECT_EQ(shown("?REW:K_SC_B"), "30101810400000000567");
+
+    // Enter again on a BIK already taken completes as well.
+    enter("?REW:N_BANK", "Набрано");
+    ctl("?REW:MFO_B")->setFocus();
+    QTest::keyClick(ctl("?REW:MFO_B"), Qt::Key_Return);
+    EXPECT_EQ(shown("?REW:N_BANK"), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
+
+    sys::clearRecentBeeps();
+    enter("?REW:MFO_A", "999999567");
+    EXPECT_EQ(shown("?MES_REW"), "Ошибочный код БИК ???");
+    EXPECT_EQ(sys::recentBeeps(), (std::vector<sys::BeepCall>{{200, 30}, {300, 30}, {200, 30}}));
+    EXPECT_EQ(shown("?REW:BANK_PLA"), "");
+    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:MFO_A"));
+}
+
+// An amount has no sign: a minus is refused as the entry refuses letters, and the order keeps
+// the amount it had, even with control switched off.
+TEST_F(UpdateRewTest, TheAmountEntryRefusesAMinus) {
+    open(UpdateRewWindow::InsertRecord);
+    typeCompleteOrder();
+    for (const char* typed : {"-100", "100-", "- 5,00"}) {
+        enter("?REW:SUMMA", QString::fromLatin1(typed));
+        EXPECT_EQ(+thread_.dct.REW.SUMMA, 1000.00) << typed;
+        EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:SUMMA")) << typed;
+    }
+    press("?BUTTON8");  // control off: only the entry stands in the way
+    press("?BUTTON7");
+    press("?OK");
+    const auto orders = readRecords<RewRecord>();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(+orders[0].SUMMA, 1000.00);
 }
 
 TEST_F(UpdateRewTest, OkThatFailsItsChecksKeepsTheFormOpen) {
@@ -255,7 +309,7 @@ TEST_F(UpdateRewTest, ControlOffLetsAnIncompleteOrderBeSaved) {
     EXPECT_EQ(orders[0].N_DOK.utf8(), "1");
     EXPECT_TRUE(orders[0].N_SC_B.blank());
     EXPECT_EQ(+orders[0].PRI, 1);  // the first order of the file
-    EXPECT_EQ(+orders[0].DDD, 99999);
+    EXPECT_EQ(+orders[0].DDD, 99999 - today());  // a new order is dated today
 }
 
 TEST_F(UpdateRewTest, CloseCancelsAndClearsTheSwitch) {

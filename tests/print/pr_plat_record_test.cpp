@@ -37,7 +37,9 @@ class RecordStepTest : public ::testing::Test {
     }
 };
 
-// The purpose in four lines of 70, the VAT clause always opening a line of its own.
+// The purpose in four lines of 70, the VAT clause always opening a line of its own. A word longer
+// than a line is cut; the clause "в т.ч. НДС 18% " and the long word after it break between the
+// two, and a clause longer than a line goes on over the lines left rather than being lost.
 struct PurposeCase {
     const char* what;
     std::size_t length;  // of the whole purpose, marker included
@@ -52,11 +54,11 @@ const PurposeCase kPurposes[] = {
     {"marker at 1", 60, 1, {{0, 0}, {1, 60}, {0, 0}, {0, 0}}},
     {"marker at 100 of 120", 120, 100, {{1, 70}, {71, 99}, {100, 120}, {0, 0}}},
     {"marker at 150", 210, 150, {{1, 70}, {71, 140}, {141, 149}, {150, 210}}},
-    {"marker at 70", 150, 70, {{1, 69}, {70, 139}, {0, 0}, {0, 0}}},
-    {"marker at 71", 150, 71, {{1, 70}, {0, 0}, {71, 140}, {0, 0}}},
+    {"marker at 70", 150, 70, {{1, 69}, {70, 83}, {85, 150}, {0, 0}}},
+    {"marker at 71, no gap", 150, 71, {{1, 70}, {71, 84}, {86, 150}, {0, 0}}},
     {"marker at 140", 200, 140, {{1, 70}, {71, 139}, {140, 200}, {0, 0}}},
-    {"marker at 141", 200, 141, {{1, 70}, {71, 140}, {0, 0}, {141, 200}}},
-    {"clause past 70 is not printed", 210, 10, {{1, 9}, {10, 79}, {0, 0}, {0, 0}}},
+    {"marker at 141", 200, 141, {{1, 70}, {71, 140}, {141, 200}, {0, 0}}},
+    {"clause past 70 goes on", 210, 10, {{1, 9}, {10, 79}, {80, 149}, {150, 210}}},
 };
 
 TEST_F(RecordStepTest, PurposeLinesStartTheVatClauseOnANewLine) {
@@ -92,27 +94,59 @@ TEST_F(RecordStepTest, TheMarkerIsMatchedExactly) {
     EXPECT_EQ(f.NAME2.utf8(), "в т.ч. НДС 18%, повторно в т.ч. НДС");
 }
 
-TEST_F(RecordStepTest, NamesAreCutEvery40CharactersEvenInsideAWord) {
+// Names break between words within the same lines of 40; a word longer than a line, or a name
+// that would need more lines broken between words, is cut in pieces of 40 as before.
+TEST_F(RecordStepTest, NamesBreakBetweenWords) {
     const std::string name45 = "Общество с ограниченной ответственностью Роза";  // 45
     ASSERT_EQ(Str<160>(name45).length(), 45u);
     Globals& g = globals();
-    g.N_POL_REW = name45;
+    g.N_POL_REW = "Индивидуальный предприниматель Петров Петр Петрович";
     g.N_PLA_REW = name45 + " " + positions(114);  // 160
     g.N_BANK_REW = name45;
     g.BANK_PLA = positions(80);
     const PrPlatFields f = step();
-    EXPECT_EQ(f.N_POL1.utf8(), "Общество с ограниченной ответственностью");
-    EXPECT_EQ(f.N_POL2.utf8(), " Роза");
+    EXPECT_EQ(f.N_POL1.utf8(), "Индивидуальный предприниматель Петров");
+    EXPECT_EQ(f.N_POL2.utf8(), "Петр Петрович");
     EXPECT_TRUE(f.N_POL3.blank());
     EXPECT_TRUE(f.N_POL4.blank());
     EXPECT_EQ(f.N_BANK1.utf8(), "Общество с ограниченной ответственностью");
-    EXPECT_EQ(f.N_BANK2.utf8(), " Роза");
+    EXPECT_EQ(f.N_BANK2.utf8(), "Роза");
     EXPECT_EQ(f.N_PLA1.utf8(), "Общество с ограниченной ответственностью");
     EXPECT_EQ(f.N_PLA2.utf8(), " Роза " + positions(34));
     EXPECT_EQ(f.N_PLA3.utf8(), positions(74).substr(34));
     EXPECT_EQ(f.N_PLA4.utf8(), positions(114).substr(74));
     EXPECT_EQ(f.BANK_PLA1.utf8(), positions(40));
     EXPECT_EQ(f.BANK_PLA2.utf8(), positions(80).substr(40));
+}
+
+TEST_F(RecordStepTest, PurposeBreaksBetweenWords) {
+    // Fixed pieces of 70 would print "... счет 1234 согласн" and "о акту ...".
+    globals().NAME_REW =
+        "Оплата по договору поставки N 15/2026 от 01.02.2026, счет 1234 согласно акту сверки "
+        "взаиморасчетов за первый квартал 2026 года в т.ч. НДС 20%=1000.00";
+    const PrPlatFields f = step();
+    EXPECT_EQ(f.NAME1.utf8(), "Оплата по договору поставки N 15/2026 от 01.02.2026, счет 1234");
+    EXPECT_EQ(f.NAME2.utf8(), "согласно акту сверки взаиморасчетов за первый квартал 2026 года");
+    EXPECT_EQ(f.NAME3.utf8(), "в т.ч. НДС 20%=1000.00");
+    EXPECT_TRUE(f.NAME4.blank());
+}
+
+TEST_F(RecordStepTest, TheSavedFileIsNamedAfterTheOrder) {
+    const struct {
+        const char* number;
+        LONG date;
+        const char* name;
+    } cases[] = {
+        {"3", DATE(12, 11, 2026), "Платежное поручение N 3 от 11.12.2026"},
+        {"  15??", DATE(1, 2, 2026), "Платежное поручение N 15?? от 02.01.2026"},
+        {"", DATE(1, 2, 2026), "Платежное поручение от 02.01.2026"},
+        {"7", 0, "Платежное поручение N 7"},
+    };
+    for (const auto& c : cases) {
+        globals().N_DOK_REW = c.number;
+        globals().D_DOK_REW = c.date;
+        EXPECT_EQ(savedFileName(), c.name);
+    }
 }
 
 TEST_F(RecordStepTest, AmountInFiguresAndInWords) {

@@ -4,11 +4,15 @@
 
 #include <QFontMetricsF>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 
+#include "data/globals.h"
 #include "pdf_text.h"
 #include "platform/report/page_painter.h"
+#include "platform/runtime/date.h"
 #include "print/payment_order_layout.h"
+#include "print/pr_plat_record.h"
 
 namespace pordex::print {
 namespace {
@@ -100,9 +104,10 @@ const Expected kFields[] = {
     {"2005", 251, 86, mono, 10, true},
     {"электронно", 352, 80, mono, 10, true},
     {"08", 429, 78, mono, 12, true},
-    {"Одна тысяча двести тридцать четыре рубля 50 копеек", 75, 113, sans, 10, false},
-    {"вторая строка суммы", 75, 123, sans, 10, false},
-    {"третья строка суммы", 75, 133, sans, 10, false},
+    // Lines of the amount in words 11 points apart: the third clears the rule at 144.
+    {"Одна тысяча двести тридцать четыре рубля 50 копеек", 75, 109, sans, 10, false},
+    {"вторая строка суммы", 75, 120, sans, 10, false},
+    {"третья строка суммы", 75, 131, sans, 10, false},
     {"770123456789", 41, 147, mono, 10, true},
     {"770101001", 150, 147, mono, 10, true},
     {"1234-50", 297, 164, mono, 12, true},
@@ -115,8 +120,8 @@ const Expected kFields[] = {
     {"ПАО Сбербанк", 16, 234, sans, 9, false},
     {"г. Москва", 16, 248, sans, 9, false},
     {"30101810400000000225", 297, 254, mono, 12, true},
-    {"АО Банк получателя", 14, 279, sans, 9, false},
-    {"г. Тверь", 14, 288, sans, 9, false},
+    {"АО Банк получателя", 17, 279, sans, 9, false},  // inside the grid, as the recipient
+    {"г. Тверь", 17, 288, sans, 9, false},
     {"042809679", 297, 279, mono, 12, true},
     {"30101810700000000679", 299, 299, mono, 12, true},
     {"690123456789", 44, 320, mono, 10, true},
@@ -145,8 +150,8 @@ const Expected kTexts[] = {
     {"Поступ. в банк плат.", 32, 49, mono, 8, true},
     {"Списано со сч.плат.", 150, 49, mono, 8, true},
     {"ПЛАТЕЖНОЕ ПОРУЧЕНИЕ", 23, 89, mono, 10, true},
-    {".", 230, 89, mono, 8, true},
-    {".", 245, 89, mono, 8, true},
+    {".", 230, 87.67, mono, 8, true},  // on the baseline of the date's digits
+    {".", 245, 87.67, mono, 8, true},
     {"Дата", 242, 98, mono, 8, true},
     {"Вид платежа", 351, 98, mono, 8, true},
     {"Сумма", 26, 110, mono, 8, true},
@@ -271,6 +276,92 @@ TEST_F(PageTest, ATextWiderThanItsBoxIsCondensedNotCut) {
     const Word* w = wordAt(pages[0], fits);
     ASSERT_NE(w, nullptr);
     expectFont(*w, fits);
+}
+
+// The order at its widest: the largest amount, long names broken between words, a full purpose.
+// Page i of the PDF holds field i alone, so every word on it is that field's; each must lie
+// inside the field's cell of the grid (band points). The date's dots stand on the digits'
+// baseline.
+TEST_F(PageTest, TextsStayInsideTheirCells) {
+    resetGlobals();
+    Globals& g = globals();
+    g.SUMMA_REW = 999999999999.99;
+    g.D_DOK_REW = DATE(12, 11, 2026);
+    g.N_PLA_REW =
+        "Общество с ограниченной ответственностью \"Торговый дом Северная звезда\" "
+        "Петров Петр Петрович";
+    g.N_POL_REW = "Индивидуальный предприниматель Петров Петр Петрович";
+    g.BANK_PLA = "Публичное акционерное общество \"Сбербанк России\" г. Москва";
+    g.N_BANK_REW = "Акционерное общество \"Альфа-Банк\" Санкт-Петербургский филиал";
+    g.NAME_REW =
+        "Оплата по договору поставки N 15/2026 от 01.02.2026, счет 1234 согласно акту "
+        "сверки взаиморасчетов за первый квартал 2026 года в т.ч. НДС 20%=1000.00";
+    PrPlatFields f;
+    prPlatRecordStep(f);
+    const report::PageValues all = prPlatPage(f);
+    resetGlobals();
+
+    struct Cell {
+        PageField field;
+        double left, top, right, bottom;
+    };
+    const Cell cells[] = {
+        {PF_S1, 69, 98, 466, 144},         {PF_S2, 69, 98, 466, 144},
+        {PF_S3, 69, 98, 466, 144},         {PF_N_PLA1, 16, 161, 239, 225},
+        {PF_N_PLA2, 16, 161, 239, 225},    {PF_N_PLA3, 16, 161, 239, 225},
+        {PF_N_PLA4, 16, 161, 239, 225},    {PF_BANK_PLA1, 16, 225, 239, 277},
+        {PF_BANK_PLA2, 16, 225, 239, 277}, {PF_N_BANK1, 16, 277, 239, 317},
+        {PF_N_BANK2, 16, 277, 239, 317},   {PF_N_POL1, 16, 334, 239, 398},
+        {PF_N_POL2, 16, 334, 239, 398},    {PF_N_POL3, 16, 334, 239, 398},
+        {PF_N_POL4, 16, 334, 239, 398},    {PF_NAME1, 16, 418, 475, 467},
+        {PF_NAME2, 16, 418, 475, 467},     {PF_NAME3, 16, 418, 475, 467},
+        {PF_NAME4, 16, 418, 475, 467},     {PF_SUMMA_1, 285, 161, 472, 196},
+    };
+    // Page 0 holds only what every page prints (captions, the date's dots): not a field's words.
+    std::vector<report::PageValues> pages{report::PageValues(PF_COUNT)};
+    for (const Cell& c : cells) {
+        report::PageValues one(PF_COUNT);
+        one[c.field] = all[c.field];
+        pages.push_back(one);
+    }
+    const QString file = pdf("cells.pdf");
+    ASSERT_TRUE(report::writePdf(file, paymentOrderLayout(), pages));
+    const auto read = readPdf(file);
+    ASSERT_EQ(read.size(), pages.size());
+    // The widest amount in words takes all three lines.
+    ASSERT_FALSE(QString::fromUtf8(all[PF_S3].c_str()).trimmed().isEmpty());
+    const Page& fixed = read[0];
+    auto isFixed = [&fixed](const Word& w) {
+        return std::any_of(fixed.begin(), fixed.end(), [&w](const Word& f) {
+            return f.text == w.text && std::abs(f.xMin - w.xMin) < 0.01 &&
+                   std::abs(f.yMin - w.yMin) < 0.01;
+        });
+    };
+    for (std::size_t i = 0; i < std::size(cells); ++i) {
+        const Cell& c = cells[i];
+        const QString what = QString::fromUtf8(all[c.field].c_str());
+        SCOPED_TRACE(what.toStdString());
+        for (const Word& w : read[i + 1]) {
+            if (isFixed(w)) continue;
+            EXPECT_GE(w.xMin, kBandX + c.left - 0.01) << w.text.toStdString();
+            EXPECT_LE(w.xMax, kBandX + c.right + 0.01) << w.text.toStdString();
+            EXPECT_GE(w.yMin, kBandY + c.top - 0.01) << w.text.toStdString();
+            EXPECT_LE(w.yMax, kBandY + c.bottom + 0.01) << w.text.toStdString();
+        }
+    }
+
+    // The dots' baseline (the top of their box plus the face's ascent) is the digits': 86 points
+    // down the band and one ascent of their face.
+    const double digitBaseline =
+        kBandY + 86 + QFontMetricsF(qfont({"", 0, 0, mono, 10, true})).ascent() / 100;
+    const double dotAscent = QFontMetricsF(qfont({"", 0, 0, mono, 8, true})).ascent() / 100;
+    int dots = 0;
+    for (const Word& w : fixed) {
+        if (w.text != u"." || w.yMin > kBandY + 98) continue;
+        ++dots;
+        EXPECT_NEAR(w.yMin + dotAscent, digitBaseline, 0.1) << "the dot at " << w.xMin;
+    }
+    EXPECT_EQ(dots, 2);
 }
 
 }  // namespace

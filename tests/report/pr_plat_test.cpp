@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "platform/report/preview_window.h"
 #include "platform/report/progress_window.h"
 #include "platform/runtime/date.h"
+#include "platform/ui/printer_setup.h"
 #include "platform/ui/settings_store.h"
 #include "print/print_snapshot.h"
 #include "print/ui/pr_plat.h"
@@ -86,6 +88,22 @@ class PrPlatTest : public ::testing::Test {
     std::vector<BYTE> responses;
 };
 
+// The printer set-up's choice is the preview's printer: the paper chosen there is the paper the
+// order is shown and printed on.
+TEST_F(PrPlatTest, ThePreviewTakesThePrinterSetUpsChoice) {
+    QPrinter& chosen = ui::programPrinter();
+    const QPageLayout before = chosen.pageLayout();
+    chosen.setPageSize(QPageSize(QPageSize::A5));
+    fillPrp(1);
+    run();
+    PreviewWindow* preview = waitForPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->printer().pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(preview->printer().printerName(), chosen.printerName());
+    preview->reject();
+    chosen.setPageLayout(before);
+}
+
 TEST_F(PrPlatTest, OnePagePerRecordOfPrpShownInTheRussianPreview) {
     fillPrp(2);
     run();
@@ -108,7 +126,9 @@ TEST_F(PrPlatTest, OnePagePerRecordOfPrpShownInTheRussianPreview) {
     // The pages are the order's: saved as PDF, each shows its number, date and amount.
     QTemporaryDir out;
     ASSERT_TRUE(preview->saveTo(out.path()));
-    const auto pages = test::readPdfWords(out.filePath(QStringLiteral("pr_plat.pdf")));
+    // Named after the order, not the report.
+    const auto pages = test::readPdfWords(
+        out.filePath(QStringLiteral("Платежное поручение N 77 от 01.07.2005.pdf")));
     ASSERT_EQ(pages.size(), 2u);
     for (const auto& page : pages) {
         const QString text = test::pageText(page);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,7 +180,8 @@ TEST_F(PreviewTest, SavesThePagesAsPdfInTheChosenFolder) {
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->windowTitle(), QStringLiteral("Сохранение"));
     EXPECT_EQ(message->text(), QStringLiteral("Отчет сохранен в директории ") +
-                                   QDir::toNativeSeparators(dir.path()));
+                                   QDir::toNativeSeparators(dir.path()) +
+                                   QStringLiteral(":\ntest_report.pdf"));
     message->accept();
 
     const auto saved = test::readPdfWords(dir.filePath(QStringLiteral("test_report.pdf")));
@@ -188,6 +190,30 @@ TEST_F(PreviewTest, SavesThePagesAsPdfInTheChosenFolder) {
     EXPECT_TRUE(test::pageText(saved[1]).contains(QStringLiteral("page2")));
     EXPECT_TRUE(w->isVisible());  // saving does not end the preview
     EXPECT_EQ(closed, 0);
+}
+
+// A second save into the same folder keeps the first file; the name given is made one a file
+// system takes, and the message names the file written.
+TEST_F(PreviewTest, SavingAgainKeepsTheFileAlreadyThere) {
+    QTemporaryDir dir;
+    PreviewWindow::Options options;
+    options.fileName = QStringLiteral("Платежное поручение N 12/?? от 11.12.2026");
+    PreviewWindow* w = open(1, options);
+    const QString first =
+        dir.filePath(QStringLiteral("Платежное поручение N 12___ от 11.12.2026.pdf"));
+    const QString second =
+        dir.filePath(QStringLiteral("Платежное поручение N 12___ от 11.12.2026 (2).pdf"));
+    for (const QString& expected : {first, second}) {
+        ASSERT_TRUE(w->saveTo(dir.path()));
+        EXPECT_EQ(w->savedFile(), expected);
+        auto* message = visibleWindow<QMessageBox>(QStringLiteral("PreviewMessage"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->text().endsWith(QFileInfo(expected).fileName()));
+        message->accept();
+        QTest::qWait(1);
+    }
+    EXPECT_EQ(test::readPdfWords(first).size(), 1u);
+    EXPECT_EQ(test::readPdfWords(second).size(), 1u);
 }
 
 TEST_F(PreviewTest, AFolderThatCannotBeWrittenIsReportedAndNothingIsClaimed) {

@@ -144,6 +144,89 @@ TEST_F(WindowProcedureTest, ANestedWindowNamesItselfAndGivesTheNameBackWhenItClo
     EXPECT_EQ(files::globalErrors().procedureName(), "");
 }
 
+// A window whose buttons only count their presses, with a close button it does not register.
+struct Buttons : WindowProcedure {
+    static const std::vector<ControlDecl>& controls() {
+        static const std::vector<ControlDecl> c = {
+            {.kind = ControlKind::Entry,
+             .name = "?SUM",
+             .x = 4,
+             .y = 4,
+             .use = "SUM",
+             .picture = "n18.2b"},
+            {.kind = ControlKind::Button,
+             .name = "?GO",
+             .text = "Готово???",
+             .x = 4,
+             .y = 20,
+             .w = 50,
+             .h = 12},
+            {.kind = ControlKind::Button,
+             .name = "?Close",
+             .text = "Закрыть",
+             .x = 60,
+             .y = 20,
+             .w = 45,
+             .h = 12},
+        };
+        return c;
+    }
+    explicit Buttons(WindowThread& t)
+        : WindowProcedure(t, nullptr,
+                          {.procedure = "buttons", .w = 120, .h = 40, .controls = controls()}) {
+        bindVariable("SUM", ui::FieldRef::of(sum));
+    }
+    void takeAccepted(int control) override {
+        if (control == controlNumber("?GO")) ++pressed;
+        if (control == controlNumber("?Close")) closeWith(RequestCancelled);
+        WindowProcedure::takeAccepted(control);
+    }
+    REAL sum = 0;
+    int pressed = 0;
+};
+
+// Enter on a focused button presses it, in any window; Enter elsewhere presses no button, and
+// Escape closes a window through its close button even where the window registered none.
+TEST_F(WindowProcedureTest, EnterPressesAFocusedButtonAndEscapeCloses) {
+    WindowThread thread;
+    auto* w = new Buttons(thread);
+    std::vector<BYTE> got;
+    w->run([&](BYTE r) { got.push_back(r); });
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QWidget* go = w->control("?GO");
+    go->setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int pressed;  // after the key
+    } keys[] = {
+        {Qt::Key_Return, Qt::NoModifier, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, 2},
+        {Qt::Key_Return, Qt::ShiftModifier, 2},
+        {Qt::Key_Space, Qt::NoModifier, 3},  // Space keeps pressing it
+    };
+    for (const auto& k : keys) {
+        QTest::keyClick(go, k.key, k.mods);
+        EXPECT_EQ(w->pressed, k.pressed) << k.key << " " << k.mods;
+    }
+    go->setEnabled(false);
+    QTest::keyClick(go, Qt::Key_Return);
+    EXPECT_EQ(w->pressed, 3) << "a disabled button";
+
+    QWidget* sum = w->control("?SUM");
+    sum->setFocus();
+    typeText(sum, QStringLiteral("12"));
+    QTest::keyClick(sum, Qt::Key_Return);
+    EXPECT_EQ(w->sum, 12.0);
+    EXPECT_EQ(w->pressed, 3) << "Enter in an entry presses no button";
+
+    EXPECT_TRUE(got.empty());
+    QTest::keyClick(sum, Qt::Key_Escape);
+    EXPECT_EQ(got, std::vector<BYTE>{WindowThread::RequestCancelled});
+    flush();
+}
+
 // Two journals, each with a form open on it, close their forms in either order; each journal
 // gets its own form's result the moment its form closes.
 TEST_F(WindowProcedureTest, NestedWindowsOfTwoThreadsCloseInEitherOrder) {

@@ -1,5 +1,6 @@
 #include "orders/ui/rew_tab.h"
 
+#include <QLabel>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -33,13 +34,14 @@ ControlDecl searchEntry(std::string_view name, std::string_view use, int y, int 
 }
 
 // A value of the detail panel: the field's whole length as text.
-ControlDecl detail(std::string_view field, std::string_view picture, int x, int y, int w) {
+ControlDecl detail(std::string_view field, std::string_view picture, int x, int y, int w,
+                   int h = 10) {
     return {.kind = ControlKind::String,
             .name = field,
             .x = x,
             .y = y,
             .w = w,
-            .h = 10,
+            .h = h,
             .use = field.substr(1),
             .picture = picture};
 }
@@ -127,7 +129,7 @@ const std::vector<ControlDecl>& declaredControls() {
          .x = 1,
          .y = 226,
          .w = 395,
-         .h = 62},
+         .h = 78},
         prompt("От кого:", 3, 234, Color::Blue),
         detail("?REW:N_PLA", "s160", 31, 234, 359),
         prompt("Банк:", 4, 244, Color::Blue),
@@ -136,7 +138,8 @@ const std::vector<ControlDecl>& declaredControls() {
         detail("?REW:N_BANK", "s80", 23, 254, 360),
         detail("?REW:N_POL", "s160", 3, 264, 389),
         prompt("За что:", 2, 273, Color::Blue),
-        detail("?REW:NAME", "s210", 26, 273, 368),
+        // Three lines: a purpose of 210 characters is shown whole, wrapped.
+        detail("?REW:NAME", "s210", 26, 273, 368, 26),
     };
     return c;
 }
@@ -147,7 +150,7 @@ ui::WindowDecl RewTab::decl() {
     return {.procedure = "rew_tab",
             .title = "Сводный журнал платежных поручений",
             .w = 396,
-            .h = 289,
+            .h = 305,
             .font = "MS Sans Serif",
             .fontSize = 8,
             .resizable = true,
@@ -205,6 +208,7 @@ void RewTab::opened() {
             "QGroupBox::title { subcontrol-origin: margin; left: 4px; padding: 0px 1px; }"));
         g->setFont(font());
     }
+    if (auto* purpose = controlAs<QLabel>("?REW:NAME")) purpose->setWordWrap(true);
     takeSearch();
 }
 

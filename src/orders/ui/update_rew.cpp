@@ -3,7 +3,9 @@
 
 #include "orders/ui/update_rew.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -17,6 +19,8 @@
 #include "platform/ui/bound_controls.h"
 #include "platform/system/beep.h"
 #include "platform/system/program_start.h"
+#include "platform/ui/bound_controls.h"
+#include "platform/ui/visible_signal.h"
 #include "print/print_snapshot.h"
 #include "print/ui/pr_plat.h"
 
@@ -65,6 +69,8 @@ void UpdateRewWindow::opened() {
         sheet->setTabBarAutoHide(true);
         sheet->setFocusPolicy(Qt::NoFocus);
     }
+    // An amount has no sign.
+    if (auto* summa = controlAs<ui::PictureEntry>("?REW:SUMMA")) summa->setRefusesMinus(true);
     // The recipient's remember button acts on every event, receiving the focus included.
     if (QWidget* b = control("?BUTTON3")) b->installEventFilter(this);
     // The choose buttons drop an earlier choice and the message as soon as they get the focus.
@@ -95,8 +101,42 @@ void UpdateRewWindow::showState() {
 void UpdateRewWindow::showCheck(const CheckResult& result) {
     for (const Beep& b : result.signal) sys::beep(b.tone, b.duration);
     showState();
+    // The bell is not heard on most desktops: the message line shows the signal too.
+    if (!result.passed) ui::flashControl(control("?MES_REW"));
     if (!result.passed && !result.focus.empty())
         if (QWidget* w = control(result.focus)) w->setFocus(Qt::OtherFocusReason);
+}
+
+bool UpdateRewWindow::completeBank(int number) {
+    const std::string_view name = number >= 1 && number <= static_cast<int>(controls().size())
+                                      ? controls()[static_cast<std::size_t>(number - 1)].decl->name
+                                      : std::string_view{};
+    BankSide side;
+    if (name == "?REW:MFO_A") {
+        side = BankSide::Payer;
+    } else if (name == "?REW:MFO_B") {
+        side = BankSide::Recipient;
+    } else {
+        return false;
+    }
+    // The BIK as typed is the one to look up.
+    if (ui::BoundControl* bik = controls()[static_cast<std::size_t>(number - 1)].bound;
+        bik && !bik->take()) {
+        QApplication::beep();
+        return true;
+    }
+    CheckResult result = logic_->completeBank(side, *refs_);
+    result.focus.clear();  // the focus stays where the user is
+    showCheck(result);
+    return true;
+}
+
+bool UpdateRewWindow::takeKey(int control, QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        completeBank(control))
+        return true;
+    return UpdateForm::takeKey(control, event);
 }
 
 void UpdateRewWindow::takeAccepted(int number) {
@@ -126,6 +166,8 @@ void UpdateRewWindow::takeAccepted(int number) {
         startCalculator();
     } else if (name == "?BUTTON7") {
         showCheck(logic_->confirm(*refs_));
+    } else if (name == "?REW:MFO_A" || name == "?REW:MFO_B") {
+        completeBank(number);  // a BIK changed and left
     } else if (name == "?CANCEL") {
         logic_->cancel();
         UpdateForm::takeAccepted(number);

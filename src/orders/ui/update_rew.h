@@ -38,6 +38,7 @@ class UpdateRewWindow : public ui::UpdateForm {
     void kill() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void takeFieldEvent(int control, ui::FieldEvent event) override;
+    bool takeKey(int control, QKeyEvent* event) override;
 
   private:
     // What a run of the checks asks the window to show: the signal, the focus, the OK button.
@@ -50,6 +51,9 @@ class UpdateRewWindow : public ui::UpdateForm {
     void startCalculator();
     // The date of a date control picked in the calendar.
     void pickDate(int control);
+    // The bank of the BIK typed in ?REW:MFO_A or ?REW:MFO_B, completed at once. False when the
+    // control is neither.
+    bool completeBank(int control);
 
     std::unique_ptr<UpdateRewLogic> logic_;
     std::unique_ptr<DictionaryReferences> refs_;

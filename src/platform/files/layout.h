@@ -30,6 +30,8 @@ struct KeyDesc {
     // Order within equal key values (before file order): a field index, or -1 for none.
     int thenField = -1;
     bool thenDescending = false;
+    // The then-field's texts that begin with a number compare by that number ("762" < "2204").
+    bool thenNumeric = false;
 };
 
 struct FileDesc {

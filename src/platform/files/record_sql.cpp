@@ -45,6 +45,34 @@ int compareText(void*, int n1, const void* p1, int n2, const void* p2) {
     return 0;
 }
 
+// The leading number of a stored text, leading blanks and zeros aside: its digits.
+std::string_view leadingNumber(std::string_view& s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    std::size_t n = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+    std::string_view digits = s.substr(0, n);
+    s.remove_prefix(n);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    return digits;
+}
+
+// Document numbers: "762" before "2204", "15" before "15??", texts with no number after all
+// numbered ones; equal numbers and rests fall back to the text order, so the order is total.
+int compareNumberText(void*, int n1, const void* p1, int n2, const void* p2) {
+    std::string_view a(static_cast<const char*>(p1), static_cast<std::size_t>(n1));
+    std::string_view b(static_cast<const char*>(p2), static_cast<std::size_t>(n2));
+    std::string_view restA = a, restB = b;
+    const std::string_view da = leadingNumber(restA);
+    const std::string_view db = leadingNumber(restB);
+    if (da.empty() != db.empty()) return da.empty() ? 1 : -1;
+    if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
+    if (const int c = da.compare(db)) return c < 0 ? -1 : 1;
+    if (const int c = compareText<false>(nullptr, int(restA.size()), restA.data(),
+                                         int(restB.size()), restB.data()))
+        return c;
+    return compareText<false>(nullptr, n1, p1, n2, p2);
+}
+
 struct SortColumn {
     std::string expr;  // quoted column with its collation
     std::size_t field;
@@ -68,7 +96,10 @@ std::vector<SortColumn> sortColumns(const FileDesc& desc, int key) {
     cols.push_back({columnExpr(desc.fields[k.field], k.nocase), k.field, false});
     if (!k.unique && k.thenField >= 0) {
         const auto tf = static_cast<std::size_t>(k.thenField);
-        cols.push_back({columnExpr(desc.fields[tf], false), tf, k.thenDescending});
+        std::string expr = columnExpr(desc.fields[tf], false);
+        if (k.thenNumeric && desc.fields[tf].type == FieldType::String)
+            expr = quote(desc.fields[tf].name) + " COLLATE " + kNumberTextCollation;
+        cols.push_back({expr, tf, k.thenDescending});
     }
     return cols;
 }
@@ -106,8 +137,11 @@ int registerCollations(sqlite3* db) {
     int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr,
                                          compareText<false>, nullptr);
     if (rc != SQLITE_OK) return rc;
-    return sqlite3_create_collation_v2(db, kNocaseCollation, SQLITE_UTF8, nullptr,
-                                       compareText<true>, nullptr);
+    rc = sqlite3_create_collation_v2(db, kNocaseCollation, SQLITE_UTF8, nullptr, compareText<true>,
+                                     nullptr);
+    if (rc != SQLITE_OK) return rc;
+    return sqlite3_create_collation_v2(db, kNumberTextCollation, SQLITE_UTF8, nullptr,
+                                       compareNumberText, nullptr);
 }
 
 std::string quote(std::string_view name) {

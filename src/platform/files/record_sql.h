@@ -35,6 +35,8 @@ inline constexpr const char* kCountTable = "_count";
 // connection that lacks them.
 inline constexpr const char* kTextCollation = "PDX_TEXT";
 inline constexpr const char* kNocaseCollation = "PDX_NOCASE";
+// Texts that begin with a number compare by it, then as PDX_TEXT; they come before other texts.
+inline constexpr const char* kNumberTextCollation = "PDX_NUMTEXT";
 int registerCollations(sqlite3* db);
 
 std::string quote(std::string_view name);

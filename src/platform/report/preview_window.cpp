@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -130,6 +131,25 @@ void applyPrinterCaptions(QPrintDialog& dialog, const Captions& captions) {
         if (const QString* t = replaced(g->title())) g->setTitle(*t);
 }
 
+// A name every file system takes: the characters Windows and Linux refuse in a file name (and
+// control characters) become "_", and a name may not end in a point or a blank.
+QString fileNameFrom(QString name) {
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    for (QChar& c : name)
+        if (refused.contains(c) || c.unicode() < 0x20) c = u'_';
+    while (name.endsWith(u'.') || name.endsWith(u' ')) name.chop(1);
+    return name.isEmpty() ? QStringLiteral("_") : name;
+}
+
+// "<base>.pdf" in `dir`, or "<base> (2).pdf", (3) ... whichever is not there yet: saving one
+// report never replaces the file of another.
+QString freeFileName(const QDir& dir, const QString& base) {
+    QString path = dir.filePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
+    return path;
+}
+
 }  // namespace
 
 PreviewWindow::PreviewWindow(QWidget* caller, const ReportLayout& layout,
@@ -143,6 +163,10 @@ PreviewWindow::PreviewWindow(QWidget* caller, const ReportLayout& layout,
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption("Preview"));
     setSizeGripEnabled(true);
+    if (const QPrinter* chosen = options_.printerSettings) {
+        printer_->setPrinterName(chosen->printerName());
+        printer_->setPageLayout(chosen->pageLayout());
+    }
     printer_->setFullPage(true);
     printer_->setDocName(QString::fromUtf8(layout_.name.data(), qsizetype(layout_.name.size())));
 
@@ -414,19 +438,25 @@ void PreviewWindow::save() {
 }
 
 bool PreviewWindow::saveTo(const QString& folder) {
-    const QString name = QString::fromUtf8(layout_.name.data(), qsizetype(layout_.name.size()));
-    const QString file = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    const QString base =
+        options_.fileName.isEmpty()
+            ? QString::fromUtf8(layout_.name.data(), qsizetype(layout_.name.size()))
+            : options_.fileName;
+    const QDir dir(folder);
+    const QString file = dir.exists() ? freeFileName(dir, fileNameFrom(base)) : QString();
     const QString shown = QDir::toNativeSeparators(folder);
-    if (!QDir(folder).exists() ||
-        !writePdf(file, layout_, pages_, printer_->pageLayout().pageSize())) {
+    if (file.isEmpty() || !writePdf(file, layout_, pages_, printer_->pageLayout().pageSize())) {
         showMessage(caption("Save report"),
                     QStringLiteral("Отчет не сохранен: нет доступа к директории %1").arg(shown),
                     true);
         return false;
     }
-    showMessage(caption("Save report"),
-                QStringLiteral("%1 %2").arg(caption("Report succesfully saved at folder"), shown),
-                false);
+    savedFile_ = file;
+    showMessage(
+        caption("Save report"),
+        QStringLiteral("%1 %2:\n%3")
+            .arg(caption("Report succesfully saved at folder"), shown, QFileInfo(file).fileName()),
+        false);
     return true;
 }
 

@@ -31,6 +31,13 @@ class PreviewWindow : public QDialog {
         bool userZoom = true;  // the user may change it
         Captions captions;     // English caption -> caption shown
         WindowPlacement placement;
+        // The saved file's name without ".pdf" (what the pages are: "Платежное поручение N 3
+        // от 11.12.2026"); empty: the report's name. Characters a file name cannot hold are
+        // replaced.
+        QString fileName;
+        // The printer and paper the program's printer set-up chose, taken over at opening;
+        // null: the system's default printer.
+        const QPrinter* printerSettings = nullptr;
     };
 
     PreviewWindow(QWidget* caller, const ReportLayout& layout, std::vector<PageValues> pages,
@@ -52,7 +59,11 @@ class PreviewWindow : public QDialog {
     void print(bool currentPageOnly);
     void printSetup();
     void save();                         // asks for a folder and writes the report there as PDF
-    bool saveTo(const QString& folder);  // writes <folder>/<report name>.pdf
+    // Writes <folder>/<file name>.pdf; a file of that name already there is kept and the new
+    // one becomes "<file name> (2).pdf" (3, ...). The message names the file written.
+    bool saveTo(const QString& folder);
+    // The path saveTo last wrote; empty before.
+    QString savedFile() const { return savedFile_; }
 
     QPrinter& printer();
     QString caption(const char* english) const;
@@ -68,6 +79,7 @@ class PreviewWindow : public QDialog {
     Options options_;
     std::unique_ptr<QPrinter> printer_;
     std::function<void()> done_;
+    QString savedFile_;
     int current_ = 0;
     int zoom_ = 100;
 

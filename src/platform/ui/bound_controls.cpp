@@ -102,7 +102,8 @@ void PictureEntry::display() {
 }
 
 bool PictureEntry::take() {
-    if (!acceptText(field_, picture_, text().toStdString())) {
+    const bool minus = refusesMinus_ && text().contains(u'-');
+    if (minus || !acceptText(field_, picture_, text().toStdString())) {
         markInvalid(true);
         return false;
     }

@@ -35,6 +35,9 @@ class PictureEntry : public QLineEdit, public BoundControl {
     bool editing() const override;
     FieldRef field() const override { return field_; }
     const std::string& picture() const { return picture_; }
+    // For values that have no sign (an amount): a typed minus is refused like any text the
+    // picture cannot read.
+    void setRefusesMinus(bool refuses) { refusesMinus_ = refuses; }
 
   signals:
     // The user finished an edit (Enter, or leaving a changed entry).
@@ -51,6 +54,7 @@ class PictureEntry : public QLineEdit, public BoundControl {
     FieldRef field_;
     std::string picture_;
     bool invalid_ = false;
+    bool refusesMinus_ = false;
     QPalette normalPalette_;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/ui/accessible_controls.h"
 #include "platform/ui/bound_controls.h"
 #include "platform/ui/browse_list.h"
+#include "platform/ui/button_keys.h"
 #include "platform/ui/file_wait.h"
 #include "platform/ui/picture_text.h"
 #include "platform/ui/record_slots.h"
@@ -464,6 +465,7 @@ void WindowProcedure::buildControl(Control& c, QMenu*& lastMenu, QWidget*& lastS
                 b->setIconSize(QSize(side, side));
             }
             connect(b, &QPushButton::clicked, this, [this, number] { controlAccepted(number); });
+            b->installEventFilter(this);  // Enter presses it (eventFilter)
             c.widget = b;
             break;
         }
@@ -768,6 +770,7 @@ bool WindowProcedure::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const QVariant n = watched->property("controlNumber");
         if (n.isValid() && takeKey(n.toInt(), static_cast<QKeyEvent*>(event))) return true;
+        if (pressesButton(watched, static_cast<QKeyEvent*>(event))) return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -778,8 +781,9 @@ void WindowProcedure::closeEvent(QCloseEvent* event) {
 }
 
 void WindowProcedure::reject() {
-    // Escape is the cancel button's key; a window without one stays.
-    if (cancelControl_ && !closing_) controlAccepted(cancelControl_);
+    // Escape is the cancel button's key, as in any dialog; a window without one stays.
+    const int cancel = cancelControl_ ? cancelControl_ : closeButton(controls_);
+    if (cancel && !closing_) controlAccepted(cancel);
 }
 
 void WindowProcedure::changeEvent(QEvent* event) {

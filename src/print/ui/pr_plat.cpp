@@ -7,6 +7,7 @@
 #include "platform/files/error_manager.h"
 #include "platform/report/report_run.h"
 #include "platform/report/report_windows.h"
+#include "platform/ui/printer_setup.h"
 #include "print/payment_order_layout.h"
 #include "print/pr_plat_record.h"
 
@@ -108,6 +109,9 @@ void PR_PLAT(WindowThread& thread, QWidget* caller, std::function<void(BYTE)> do
     options.preview.userZoom = true;
     options.preview.captions = prPlatCaptions();
     options.preview.placement = prPlatPlacement(true);
+    // Saved under the order's number and date: saving another order keeps this one's file.
+    options.preview.fileName = QString::fromStdString(savedFileName());
+    options.preview.printerSettings = &ui::programPrinter();
 
     report::showReport(caller, paymentOrderLayout(), state->run, std::move(options),
                        [state, done = std::move(done)](report::Response response) {
