@@ -34,13 +34,13 @@
 #include "orders/journal_search.h"
 #include "orders/journal_state.h"
 #include "orders/ui/rew_tab.h"
+#include "peak_memory.h"
 #include "platform/files/record_file.h"
 #include "platform/runtime/codec.h"
 #include "platform/ui/platform_setup.h"
 #include "platform/ui/settings_store.h"
 #include "support/sample_orders.h"
 #include "support/temp_workdir.h"
-#include "peak_memory.h"
 
 namespace pordex {
 namespace {

@@ -43,8 +43,7 @@ void Dictionary::FilesInit() {
     });
 }
 
-std::string Dictionary::openRegisteredWithoutWaiting(
-    std::set<std::string, std::less<>>& settled) {
+std::string Dictionary::openRegisteredWithoutWaiting(std::set<std::string, std::less<>>& settled) {
     std::string held;
     forEachFile(*this, [&](auto&, auto& access, auto&, const files::FileDesc& d) {
         if (!held.empty() || access.openCount() == 0 || access.reallyOpen() ||

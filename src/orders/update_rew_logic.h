@@ -13,8 +13,8 @@
 namespace pordex {
 
 // What the payment-order form decides, on its thread's record buffers and hand-over values and
-// the process-wide globals; the window only shows it. The form edits the thread's REW buffer in place and adds
-// payers, recipients and copies of orders to KBP, POL and REW itself.
+// the process-wide globals; the window only shows it. The form edits the thread's REW buffer in
+// place and adds payers, recipients and copies of orders to KBP, POL and REW itself.
 class UpdateRewLogic {
   public:
     // The request the form runs with (the framework's numbers).

@@ -137,8 +137,7 @@ int main(int argc, char** argv) {
         }
         pordex::files::RecordFile file(*d);
         const auto r = pordex::files::importFlat(
-            file, flat,
-            append ? pordex::files::FlatMode::Append : pordex::files::FlatMode::Replace,
+            file, flat, append ? pordex::files::FlatMode::Append : pordex::files::FlatMode::Replace,
             allowEmpty ? pordex::files::EmptyInput::Allow : pordex::files::EmptyInput::Refuse);
         if (!r.ok) {
             std::fprintf(stderr, "pordex-import: %s\n", r.message.c_str());

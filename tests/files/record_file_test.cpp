@@ -94,7 +94,7 @@ class RecordFileTest : public ::testing::Test {
 // records; numbers take arbitrary bit patterns; unique keys get distinct values.
 std::vector<std::byte> patternRecord(const files::FileDesc& d, int r, std::mt19937& rng) {
     std::vector<std::byte> rec(d.recordSize);
-    static const double reals[] = {0.0,  0.01,     -1.5,  123456789.12, 1e308,
+    static const double reals[] = {0.0,  0.01,      -1.5,  123456789.12, 1e308,
                                    -0.0, -4.9e-324, 1e-10, 5.0};
     for (std::size_t fi = 0; fi < d.fields.size(); ++fi) {
         const auto& f = d.fields[fi];

@@ -308,7 +308,7 @@ TEST_F(UpdateRewTest, ControlOffLetsAnIncompleteOrderBeSaved) {
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].N_DOK.utf8(), "1");
     EXPECT_TRUE(orders[0].N_SC_B.blank());
-    EXPECT_EQ(+orders[0].PRI, 1);  // the first order of the file
+    EXPECT_EQ(+orders[0].PRI, 1);                // the first order of the file
     EXPECT_EQ(+orders[0].DDD, 99999 - today());  // a new order is dated today
 }
 
@@ -425,7 +425,8 @@ TEST_F(UpdateRewTest, PrintTakesTheSnapshotAndResetsTheFormAfterwards) {
     spin108->stepUp();  // "ТР": a document number, so no number sign on paper
     enter("?REW:SUMMA", "1500.25");
     press("?BUTTON8");
-    thread_.handOver.PLAT = 3;  // chosen in the payers' list meanwhile: the reset after printing takes it
+    thread_.handOver.PLAT =
+        3;  // chosen in the payers' list meanwhile: the reset after printing takes it
     press("?BUTTON4");
     ASSERT_TRUE(QTest::qWaitFor([&] { return thread_.handOver.PLAT == 0; }));
     EXPECT_EQ(globals().N_DOK_REW.utf8(), "5");

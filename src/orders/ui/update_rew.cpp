@@ -11,12 +11,11 @@
 #include <QTimer>
 
 #include "calendar/ui/calendar_window.h"
-#include "orders/dictionary_references.h"
 #include "lists/ui/kbp_tab.h"
 #include "lists/ui/knn_tab.h"
 #include "lists/ui/pol_tab.h"
+#include "orders/dictionary_references.h"
 #include "orders/ui/update_rew_layout.h"
-#include "platform/ui/bound_controls.h"
 #include "platform/system/beep.h"
 #include "platform/system/program_start.h"
 #include "platform/ui/bound_controls.h"

@@ -29,7 +29,7 @@ FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatM
     FlatResult r;
     const std::size_t size = file.desc().recordSize;
     std::unique_ptr<std::FILE, FileCloser> in(std::fopen(flat.c_str(), "rb"));
-    struct stat st{};
+    struct stat st {};
     if (!in || fstat(fileno(in.get()), &st) != 0) {
         r.message = "Файл " + flat.string() + " не удается прочитать.";
         return r;
@@ -59,8 +59,8 @@ FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatM
         return r;
     }
     if (file.readOnly()) {
-        r.message = "Файл " + file.displayName() +
-                    " открыт только для чтения; ничего не загружено.";
+        r.message =
+            "Файл " + file.displayName() + " открыт только для чтения; ничего не загружено.";
         return r;
     }
     std::uint64_t length = 0;

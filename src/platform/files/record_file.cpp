@@ -1,7 +1,7 @@
 #include "platform/files/record_file.h"
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -528,14 +528,15 @@ bool readersMayWriteFolder(const std::string& path) {
     const std::filesystem::path file = std::filesystem::absolute(path, ec);
     if (ec) return true;
     const std::filesystem::path folder = file.parent_path();
-    struct stat fs{}, ds{};
+    struct stat fs {
+    }, ds{};
     if (::stat(file.c_str(), &fs) != 0 || ::stat(folder.c_str(), &ds) != 0) return true;
     for (const int shift : {6, 3, 0}) {
         const auto bit = [shift](mode_t b) { return static_cast<mode_t>(b << shift); };
         if (!(fs.st_mode & bit(S_IROTH))) continue;
         bool reaches = true;
         for (std::filesystem::path p = folder;; p = p.parent_path()) {
-            struct stat ps{};
+            struct stat ps {};
             if (::stat(p.c_str(), &ps) != 0 || !(ps.st_mode & bit(S_IXOTH))) reaches = false;
             if (!reaches || p == p.parent_path()) break;
         }
@@ -622,10 +623,9 @@ Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk) 
         const bool empty = appId == 0 && version == 0 && tables == 0;
         const bool known = version >= sql::kOldestSchemaVersion && version <= sql::kSchemaVersion;
         if (f.rc == SQLITE_OK && !empty && appId == sql::kApplicationId && known) {
-            f.rc = query(db, "PRAGMA table_info(" + sql::quote(desc.label) + ")",
-                         [&](sqlite3_stmt* st) {
-                             cols.emplace_back(columnText(st, 1), columnText(st, 2));
-                         });
+            f.rc = query(
+                db, "PRAGMA table_info(" + sql::quote(desc.label) + ")",
+                [&](sqlite3_stmt* st) { cols.emplace_back(columnText(st, 1), columnText(st, 2)); });
             if (f.rc == SQLITE_OK) keysOk = keysFit(db, desc);
         }
         if (f.rc == SQLITE_OK) f.rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);

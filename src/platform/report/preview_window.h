@@ -58,7 +58,7 @@ class PreviewWindow : public QDialog {
     void goToPage();  // asks for a page number
     void print(bool currentPageOnly);
     void printSetup();
-    void save();                         // asks for a folder and writes the report there as PDF
+    void save();  // asks for a folder and writes the report there as PDF
     // Writes <folder>/<file name>.pdf; a file of that name already there is kept and the new
     // one becomes "<file name> (2).pdf" (3, ...). The message names the file written.
     bool saveTo(const QString& folder);
