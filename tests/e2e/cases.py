@@ -251,3 +251,84 @@ def case_journal_search_change_copy_delete(s):
     check(len(stored_orders(s)) == 2, f"stored {stored_orders(s)}")
     journal.press("Закрыть")
     finish(s, menu)
+
+
+def case_lists_and_calendar(s):
+    """A payer and a recipient kept in their lists from the main menu, chosen on a new order
+    with "Выбрать из списка" and "Выбрать стандартного"; the order's date picked in the
+    calendar."""
+    menu = sign_on(s)
+    menu.press("Реквизиты плательщиков", role=pyatspi.ROLE_MENU_ITEM)
+    payers = s.window("Список плательщиков")
+    no_nameless(s, payers)
+    payers.press("Добавить")
+    form_title = "Ввод- корректировка реквизитов плательщиков"
+    form = s.window(form_title)
+    no_nameless(s, form)
+    form.type("1", id="?KBP:NOMER")
+    form.type(PAYER_ACCOUNT, id="?KBP:N_SC_A")
+    form.type("7701000001", id="?KBP:INN_PLA")
+    form.set_text("ООО Ромашка", id="?KBP:N_PLA")
+    form.type(PAYER_BIK, id="?KBP:MFO_A")
+    form.press("OK")
+    s.window_closed(form_title)
+    wait_for("the payer in the list",
+             lambda: [r for r in payers.table().rows() if PAYER_ACCOUNT in r])
+    payers.press("Закрыть")
+    s.window_closed("Список плательщиков")
+    check(len(s.query("select NOMER from KBP", file="DATA/Kbp.dat")) == 1,
+          "the payer was not stored")
+
+    # A standard recipient: its form offers the next number by itself.
+    recipients_title = "Список стандартных получателей платежей"
+    menu.press("Реквизиты получателей", role=pyatspi.ROLE_MENU_ITEM)
+    recipients = s.window(recipients_title)
+    recipients.press("Добавить")
+    form = s.window("Добавить???")
+    form.set_text("ООО Получатель", id="?POL:N_POL")
+    form.type("7707083893", id="?POL:INN_POL")
+    form.type(RECIPIENT_ACCOUNT, id="?POL:N_SC")
+    form.type(RECIPIENT_BIK, id="?POL:BIK")
+    form.focus(id="?POL:NOMER")
+    wait_for("the number offered", lambda: form.value(id="?POL:NOMER") == "1")
+    form.press("OK")
+    s.window_closed("Добавить???")
+    wait_for("the recipient in the list",
+             lambda: [r for r in recipients.table().rows() if "ООО Получатель" in r])
+    recipients.press("Закрыть")
+    s.window_closed(recipients_title)
+
+    journal = open_journal(s, menu)
+    journal.press("Добавить")
+    order = s.window("Добавить???")
+    order.press("Выбрать из списка")
+    payers = s.window("Список плательщиков")
+    payers.table().select(0)
+    payers.press("Выбрать для плат.документа")
+    s.window_closed("Список плательщиков")
+    wait_for("the chosen payer on the order",
+             lambda: order.value("Счет плательщика") == PAYER_ACCOUNT and
+             order.value("Наименование плательщика") == "ООО Ромашка")
+    order.press("Выбрать стандартного")
+    recipients = s.window(recipients_title)
+    recipients.table().select(0)
+    recipients.press("Выбрать для плат.документа")
+    s.window_closed(recipients_title)
+    wait_for("the chosen recipient on the order",
+             lambda: order.value("Счет получателя") == RECIPIENT_ACCOUNT and
+             order.value("Наименование получателя") == "ООО Получатель")
+
+    # The calendar opens on the order's date (today); a day on, chosen, is the new date.
+    s.double_click(order.find(id="?REW:D_DOK"))
+    calendar = s.window("Выбрать дату из календаря")
+    no_nameless(s, calendar)
+    calendar.press("Следующий день")
+    calendar.press("Выбрать")
+    s.window_closed("Выбрать дату из календаря")
+    tomorrow = time.strftime("%d/%m/%Y", time.localtime(time.time() + 86400))
+    wait_for("the chosen date on the order", lambda: order.value("Дата документа") == tomorrow)
+    order.press("Закрыть")
+    s.window_closed("Добавить???")
+    journal.press("Закрыть")
+    s.window_closed(JOURNAL_TITLE)
+    finish(s, menu)
