@@ -1,6 +1,5 @@
 #include "lists/ui/knn_tab.h"
 
-#include <QKeyEvent>
 #include <vector>
 
 #include "lists/list_choices.h"
@@ -112,20 +111,7 @@ KnnForm::KnnForm(WindowThread& thread, ui::WindowProcedure* caller)
 
 void KnnForm::opened() {
     ReferenceForm::opened();
-    // Enter on a button presses it, as on the system the form was designed for.
-    for (const char* name : {"?OK", "?CANCEL"})
-        if (QWidget* b = control(name)) b->installEventFilter(this);
-    if (QWidget* ok = control("?OK")) ok->setFocus();
-}
-
-bool KnnForm::takeKey(int control, QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-        (control == controlNumber("?OK") || control == controlNumber("?CANCEL"))) {
-        post(control);
-        return true;
-    }
-    return ReferenceForm::takeKey(control, event);
+    if (QWidget* ok = control("?OK")) ok->setFocus();  // Enter saves at once
 }
 
 KnnTab* KNN_TAB(ui::WindowProcedure& caller, ui::Done done) {

@@ -25,7 +25,6 @@ class KnnForm : public ReferenceForm {
 
   protected:
     void opened() override;
-    bool takeKey(int control, QKeyEvent* event) override;
 };
 
 // Runs the VO-code list nested on `caller`'s thread; returns at once with the window.
