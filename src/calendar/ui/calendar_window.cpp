@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/runtime/date.h"
+#include "platform/system/qt_text.h"
 
 namespace pordex {
 namespace {
@@ -26,10 +27,6 @@ using calendar::cellPlace;
 using calendar::kCells;
 using ui::ControlDecl;
 using ui::ControlKind;
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 const QColor kNavy(0x00, 0x00, 0x80);

@@ -10,6 +10,7 @@
 #include "data/dictionary.h"
 #include "exchange/bank_exchange_export.h"
 #include "platform/runtime/date.h"
+#include "platform/system/qt_text.h"
 
 namespace pordex::exchange {
 namespace {
@@ -25,10 +26,6 @@ std::function<LONG()>& clock() {
 BankExport::DatePicker& datePicker() {
     static BankExport::DatePicker p;
     return p;
-}
-
-QString qs(const std::string& utf8) {
-    return QString::fromStdString(utf8);
 }
 
 }  // namespace

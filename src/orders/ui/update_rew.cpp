@@ -1,6 +1,3 @@
-// The checks' header goes before any Qt header (see update_rew.h).
-#include "orders/update_rew_logic.h"
-
 #include "orders/ui/update_rew.h"
 
 #include <QApplication>
@@ -16,22 +13,16 @@
 #include "lists/ui/pol_tab.h"
 #include "orders/dictionary_references.h"
 #include "orders/ui/update_rew_layout.h"
+#include "orders/update_rew_logic.h"
 #include "platform/system/beep.h"
 #include "platform/system/program_start.h"
+#include "platform/system/qt_text.h"
 #include "platform/ui/bound_controls.h"
 #include "platform/ui/visible_signal.h"
 #include "print/print_snapshot.h"
 #include "print/ui/pr_plat.h"
 
 namespace pordex {
-namespace {
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-}  // namespace
-
 ui::WindowDecl UpdateRewWindow::decl() {
     return {.procedure = "UpdateRew",
             .title = "Ввод/корректировка платежных поручений",

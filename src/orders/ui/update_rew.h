@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-
 #include <string_view>
 
 #include "data/window_thread.h"
@@ -9,8 +8,7 @@
 
 namespace pordex {
 
-// Declared only: the checks' header must not follow Qt's headers (its `signals` namespace meets
-// Qt's keyword macro), and windows that open this form include Qt first.
+// Declared only, so the windows that open this form need not compile the checks behind it.
 class DictionaryReferences;
 class UpdateRewLogic;
 struct CheckResult;

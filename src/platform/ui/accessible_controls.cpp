@@ -3,17 +3,11 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "platform/system/qt_text.h"
 #include "platform/ui/accessible_names.h"
 #include "platform/ui/browse_list.h"
 
 namespace pordex::ui {
-namespace {
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-}  // namespace
 
 void makeSpoken(QWidget* widget, std::span<const ControlDecl> controls, std::size_t index) {
     const ControlDecl& d = controls[index];

@@ -11,14 +11,11 @@
 
 #include "platform/runtime/codec.h"
 #include "platform/runtime/date.h"
+#include "platform/system/qt_text.h"
 #include "platform/ui/picture_text.h"
 
 namespace pordex::ui {
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // Equal as the platform compares texts: trailing blanks do not count.
 bool sameText(std::string_view a, std::string_view b) {

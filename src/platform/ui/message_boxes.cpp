@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "platform/system/qt_text.h"
 #include "platform/ui/window_procedure.h"
 
 namespace pordex::ui {
@@ -23,10 +24,6 @@ FatalState& fatal() {
 void defaultEnd() {
     WindowProcedure::closeAll();
     QCoreApplication::exit(1);
-}
-
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 }  // namespace
