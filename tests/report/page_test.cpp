@@ -2,6 +2,7 @@
 // must start where the bank form has it, in its face and size.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -11,6 +12,9 @@
 #include "pdf_text.h"
 #include "platform/report/page_painter.h"
 #include "platform/runtime/date.h"
+#include "platform/system/font_faces.h"
+#include "platform/system/qt_text.h"
+#include "platform/ui/dialog_units.h"
 #include "print/payment_order_layout.h"
 #include "print/pr_plat_record.h"
 
@@ -362,6 +366,20 @@ TEST_F(PageTest, TextsStayInsideTheirCells) {
         EXPECT_NEAR(w.yMin + dotAscent, digitBaseline, 0.1) << "the dot at " << w.xMin;
     }
     EXPECT_EQ(dots, 2);
+}
+
+// A face shows as the same installed family in a window and on paper, whatever case it is
+// named in, so a form printed looks as it looked on screen.
+TEST(PageFonts, WindowsAndPagesShowTheSameInstalledFace) {
+    ui::installFontSubstitutions();
+    for (const sys::FontStandIn& s : sys::fontStandIns()) {
+        const QString family = qs(s.family);
+        for (const QString& face : {qs(s.face), qs(s.face).toLower()}) {
+            const std::string name = face.toStdString();
+            EXPECT_EQ(QFontInfo(ui::windowFont(name, 10)).family(), family) << name;
+            EXPECT_EQ(QFontInfo(report::pageFont({name, 10, false})).family(), family) << name;
+        }
+    }
 }
 
 }  // namespace

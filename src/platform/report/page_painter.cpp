@@ -8,6 +8,8 @@
 #include <QPdfWriter>
 #include <QPen>
 
+#include "platform/system/font_faces.h"
+
 namespace pordex::report {
 
 namespace {
@@ -51,28 +53,8 @@ void paintText(QPainter& painter, const QString& s, const Box& box, const FontSp
 
 }  // namespace
 
-QString pageFontFamily(std::string_view face) {
-    // The faces the forms were designed with, and the metric-compatible faces that stand in.
-    struct Map {
-        std::string_view face;
-        const char* family;
-    };
-    static constexpr Map map[] = {
-        {"Courier", "Liberation Mono"},       {"Courier New", "Liberation Mono"},
-        {"MS Sans Serif", "Liberation Sans"}, {"Arial", "Liberation Sans"},
-        {"MS Serif", "Liberation Serif"},     {"Times New Roman", "Liberation Serif"},
-    };
-    for (const Map& m : map) {
-        if (QString::fromUtf8(m.face.data(), qsizetype(m.face.size()))
-                .compare(QString::fromUtf8(face.data(), qsizetype(face.size())),
-                         Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(m.family);
-    }
-    return QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()));
-}
-
 QFont pageFont(const FontSpec& font) {
-    QFont f(pageFontFamily(font.face));
+    QFont f(sys::installedFontFamily(font.face));
     // Sized in page units, so the size is exact on every device the page is painted on.
     f.setPixelSize(static_cast<int>(font.size * kUnitsPerPoint + 0.5));
     f.setBold(font.bold);

@@ -18,9 +18,6 @@ namespace pordex::report {
 inline constexpr double kUnitsPerInch = 7200;
 inline constexpr double kUnitsPerPoint = kUnitsPerInch / 72;
 
-// The metric-compatible face installed for a font a report names (Courier -> Liberation Mono).
-QString pageFontFamily(std::string_view face);
-
 // The font of a control, sized in page units.
 QFont pageFont(const FontSpec& font);
 

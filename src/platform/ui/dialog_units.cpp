@@ -4,6 +4,9 @@
 #include <QLatin1String>
 #include <cstdlib>
 
+#include "platform/system/font_faces.h"
+#include "platform/system/qt_text.h"
+
 namespace pordex::ui {
 
 DialogUnits::DialogUnits(const QFont& font) {
@@ -25,23 +28,14 @@ int DialogUnits::mulDiv(int a, int b, int c) {
 }
 
 void installFontSubstitutions() {
-    static const struct {
-        const char* from;
-        const char* to;
-    } table[] = {
-        {"MS Sans Serif", "Liberation Sans"}, {"Arial", "Liberation Sans"},
-        {"Courier", "Liberation Mono"},       {"Courier New", "Liberation Mono"},
-        {"MS Serif", "Liberation Serif"},
-    };
-    for (const auto& s : table) {
-        const QString from = QString::fromLatin1(s.from);
-        if (QFont::substitute(from) != QLatin1String(s.to))
-            QFont::insertSubstitution(from, QString::fromLatin1(s.to));
+    for (const sys::FontStandIn& s : sys::fontStandIns()) {
+        const QString from = qs(s.face);
+        if (QFont::substitute(from) != qs(s.family)) QFont::insertSubstitution(from, qs(s.family));
     }
 }
 
 QFont windowFont(std::string_view face, int points) {
-    QFont f(QString::fromUtf8(face.data(), qsizetype(face.size())));
+    QFont f(qs(face));
     f.setPointSize(points > 0 ? points : 8);
     return f;
 }

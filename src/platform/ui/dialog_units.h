@@ -37,9 +37,8 @@ class DialogUnits {
     int baseY_;
 };
 
-// The program's windows name Windows fonts; these map them to metric-compatible faces
-// (MS Sans Serif and Arial to Liberation Sans, Courier and Courier New to Liberation Mono,
-// MS Serif to Liberation Serif). Safe to call more than once.
+// The program's windows name Windows fonts; this maps them to the installed stand-ins the printed
+// pages use too (sys::fontStandIns). Safe to call more than once.
 void installFontSubstitutions();
 
 // The font a window or control declares: a face name and a size in points (0: 8 points).
