@@ -7,11 +7,13 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <optional>
 
 #include "data/globals.h"
+#include "orders/ui/update_rew.h"
 #include "orders_ui/update_rew_fixture.h"
 #include "platform/system/beep.h"
 #include "platform/system/program_start.h"
@@ -52,28 +54,47 @@ class OrderWindowTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
+    // Opens the payment-order form as the journal does: the request in the thread's
+    // GlobalRequest; for a change or deletion the order at `fileOrder` is the current record.
+    static UpdateRewWindow* openForm(WindowThread& thread, BYTE request, int fileOrder = -1,
+                                     ui::Done done = {}) {
+        if (fileOrder >= 0) {
+            thread.dct.Relate.REW.open();
+            thread.dct.Access.REW.set(FILE_ORDER);
+            for (int i = 0; i <= fileOrder; ++i) EXPECT_TRUE(thread.dct.Access.REW.next());
+        }
+        thread.GlobalRequest = request;
+        UpdateRewWindow* form = UpdateRew(thread, nullptr, std::move(done));
+        if (fileOrder >= 0) thread.dct.Relate.REW.close();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        return form;
+    }
+
     // What a control shows.
     static QString shown(ui::WindowProcedure* w, std::string_view name) {
-        QWidget* c = w->control(name);
+        QWidget* c = w ? w->control(name) : nullptr;
         if (auto* e = qobject_cast<QLineEdit*>(c)) return e->text();
         if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) return s->text();
         if (auto* l = qobject_cast<QLabel*>(c)) return l->text();
+        if (auto* t = qobject_cast<QPlainTextEdit*>(c)) return t->toPlainText();
         ADD_FAILURE() << "no control " << name;
         return {};
     }
     // Types into an entry as the user does and leaves it with Enter.
     static void enter(ui::WindowProcedure* w, std::string_view name, const QString& text) {
-        QWidget* c = w->control(name);
+        QWidget* c = w ? w->control(name) : nullptr;
         ASSERT_NE(c, nullptr) << name;
         c->setFocus();
         if (auto* e = qobject_cast<QLineEdit*>(c)) e->selectAll();
+        if (auto* t = qobject_cast<QPlainTextEdit*>(c)) t->selectAll();
         if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) s->selectAll();
         QTest::keyClick(c, Qt::Key_Delete);
         test::typeText(c, text);
         QTest::keyClick(c, Qt::Key_Return);
     }
     static void press(ui::WindowProcedure* w, std::string_view name) {
-        auto* b = qobject_cast<QPushButton*>(w->control(name));
+        auto* b = qobject_cast<QPushButton*>(w ? w->control(name) : nullptr);
         ASSERT_NE(b, nullptr) << name;
         ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
         QTest::mouseClick(b, Qt::LeftButton);

@@ -26,14 +26,7 @@ class UpdateRewDatesTest : public test::OrderWindowTest {
         order.D_DOK = dDok;
         order.D_PLA = dPla;
         test::storeRecords(std::vector{order});
-        thread_.dct.Relate.REW.open();
-        thread_.dct.Access.REW.set(FILE_ORDER);
-        EXPECT_TRUE(thread_.dct.Access.REW.next());
-        thread_.GlobalRequest = UpdateRewWindow::ChangeRecord;
-        form_ = UpdateRew(thread_, nullptr, {});
-        thread_.dct.Relate.REW.close();
-        form_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
+        form_ = openForm(thread_, UpdateRewWindow::ChangeRecord, 0);
     }
 
     // Where the user's pointer lands in a date control: its text.

@@ -36,20 +36,10 @@ using test::storeRecords;
 
 class UpdateRewTest : public test::OrderWindowTest {
   protected:
-    // Opens the form as the journal does: the request in the thread's GlobalRequest; for a change
-    // or deletion the order at `fileOrder` is the thread's current record.
+    // Opens the form (see openForm) and keeps its response.
     UpdateRewWindow* open(BYTE request, int fileOrder = -1) {
-        if (fileOrder >= 0) {
-            thread_.dct.Relate.REW.open();
-            thread_.dct.Access.REW.set(FILE_ORDER);
-            for (int i = 0; i <= fileOrder; ++i) EXPECT_TRUE(thread_.dct.Access.REW.next());
-        }
-        thread_.GlobalRequest = request;
         response_.reset();
-        form_ = UpdateRew(thread_, nullptr, [this](BYTE r) { response_ = r; });
-        if (fileOrder >= 0) thread_.dct.Relate.REW.close();
-        form_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form_));
+        form_ = openForm(thread_, request, fileOrder, [this](BYTE r) { response_ = r; });
         return form_;
     }
 
@@ -57,34 +47,12 @@ class UpdateRewTest : public test::OrderWindowTest {
     W* ctl(std::string_view name) {
         return form_ ? form_->controlAs<W>(name) : nullptr;
     }
-    QString shown(std::string_view name) {
-        QWidget* w = ctl(name);
-        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-        if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->text();
-        if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-        if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return t->toPlainText();
-        ADD_FAILURE() << "no control " << name;
-        return {};
-    }
-    // Types into an entry as the user does and completes it with Enter.
+    // The shared helpers, on this test's form.
+    QString shown(std::string_view name) { return OrderWindowTest::shown(form_, name); }
     void enter(std::string_view name, const QString& text) {
-        QWidget* w = ctl(name);
-        ASSERT_NE(w, nullptr) << name;
-        w->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-        if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->selectAll();
-        if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) s->selectAll();
-        if (text.isEmpty()) QTest::keyClick(w, Qt::Key_Delete);
-        test::typeText(w, text);
-        QTest::keyClick(w, Qt::Key_Return);
+        OrderWindowTest::enter(form_, name, text);
     }
-    void press(std::string_view name) {
-        auto* b = ctl<QPushButton>(name);
-        ASSERT_NE(b, nullptr) << name;
-        ASSERT_TRUE(b->isVisible()) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-        flush();
-    }
+    void press(std::string_view name) { OrderWindowTest::press(form_, name); }
     bool okVisible() {
         QWidget* ok = ctl("?OK");
         return ok && ok->isVisible();
