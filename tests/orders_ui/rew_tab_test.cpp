@@ -50,6 +50,12 @@ RewRecord order(LONG date, std::string_view number, std::string_view payer,
     return r;
 }
 
+Qt::Alignment qtAlign(ui::Align a) {
+    return a == ui::Align::Right    ? Qt::AlignRight
+           : a == ui::Align::Center ? Qt::AlignHCenter
+                                    : Qt::AlignLeft;
+}
+
 // Six orders over three days (one undated); payers, recipients, purposes and banks to search.
 std::vector<RewRecord> sampleJournal() {
     const LONG d1 = DATE(3, 1, 2024), d2 = DATE(3, 2, 2024), d3 = DATE(3, 3, 2024);
@@ -148,29 +154,38 @@ TEST_F(RewTabTest, ListsNewestFirstNumbersDescendingWithColumnsAndDetailPanel) {
     ui::BrowseModel* m = j->list()->model();
     const char* headers[] = {"Дата", "Nдок", "БИК банка", "Л/с получателя", "Л/с плательщика",
                              "Сумма"};
-    const int widths[] = {44, 21, 41, 85, 85, 65};
-    const Qt::Alignment data[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight,
-                                  Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight};
+    // The view takes its columns as the window declares them, and the declared widths fit the
+    // list, the headers and the widest values of the pictures.
+    const ui::ControlDecl* list = nullptr;
+    for (const ui::ControlDecl& d : RewTab::decl().controls)
+        if (d.kind == ui::ControlKind::List) list = &d;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->columns.size(), 6u);
+    int total = 0;
     for (int c = 0; c < 6; ++c) {
         SCOPED_TRACE(c);
+        const ui::ColumnDecl& col = list->columns[c];
+        total += col.width;
         EXPECT_EQ(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                   QString::fromUtf8(headers[c]));
         const auto head =
             m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
-        EXPECT_EQ(bool(head & Qt::AlignHCenter), c >= 2);
+        EXPECT_TRUE(head & qtAlign(col.headerAlign));
         EXPECT_TRUE(m->data(m->index(0, c), Qt::TextAlignmentRole).value<Qt::Alignment>() &
-                    data[c]);
-        EXPECT_EQ(j->list()->view()->columnWidth(c), j->units().x(widths[c]));
+                    qtAlign(col.align));
+        EXPECT_EQ(j->list()->view()->columnWidth(c), j->units().x(col.width));
         EXPECT_EQ(j->list()->view()->horizontalHeader()->sectionResizeMode(c),
                   QHeaderView::Interactive);
-        // Headers and the widest values of the pictures fit their designed widths in the
-        // window's font (two pixels of margin each side, and the column's indent).
+        // Two pixels of margin each side, and the column's indent.
         EXPECT_EQ(m->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>(), j->font());
         const QFontMetrics fm(j->font());
-        const int indents[] = {3, 0, 1, 0, 0, 1};
-        EXPECT_LE(fm.horizontalAdvance(cell(j, 0, c)) + 4 + j->units().x(indents[c]),
-                  j->list()->view()->columnWidth(c));
+        const int room = j->list()->view()->columnWidth(c) - 4 - j->units().x(col.indent);
+        EXPECT_LE(fm.horizontalAdvance(cell(j, 0, c)), room);
+        EXPECT_LE(
+            fm.horizontalAdvance(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()),
+            j->list()->view()->columnWidth(c) - 4);
     }
+    EXPECT_LE(total, list->w);
 
     // The panel shows the highlighted order from the row itself, and follows the highlight.
     EXPECT_EQ(shown(j, "?REW:N_PLA"), "ООО «Ромашка»");

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QString>
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "data/file_layouts.h"
 #include "orders/ui/update_rew_layout.h"
@@ -49,13 +53,67 @@ TEST(UpdateRewLayout, EveryDataControlIsBoundToAFieldOfItsWidth) {
     }
 }
 
-TEST(UpdateRewLayout, SpinListsStandAsWritten) {
+std::vector<QString> split(std::string_view values) {
+    std::vector<QString> out;
+    for (const QString& v : QString::fromUtf8(values.data(), qsizetype(values.size())).split(u'|'))
+        out.push_back(v);
+    return out;
+}
+
+// A spin writes its chosen value into the field the entry beside it shows. A code is exactly as
+// wide as its field (a blank code is padded to the width, so it stays a choice of its own); a
+// named choice fits its field, except the underscore line that is cut to the field. Every code
+// a tooltip explains ("ТР-...") is one of the list's, in the same alphabet, and every code but
+// the blank and the default "00" is explained.
+TEST(UpdateRewLayout, SpinListsFitTheFieldsTheyWrite) {
     const auto controls = updateRewControls();
-    EXPECT_EQ(controls[41 - 1].values, "  |00|ТР|РС|ОТ|РТ|ПР|ВУ|АП|АР");
-    EXPECT_EQ(controls[58 - 1].values, " |ЭЛЕКТРОННО|ПОЧТОЙ|ТЕЛЕГРАФОМ|_______________________");
-    EXPECT_EQ(controls[83 - 1].values, "00|ТП|ЗД|ТР|РС|ОТ|РТ|ВУ|ПР|АП|АР");
-    EXPECT_EQ(controls[29 - 1].tooltip.size(), 5u);
-    EXPECT_EQ(controls[41 - 1].tooltip.size(), 10u);
+    const QRegularExpression explained(QStringLiteral("(?:^|[\\s:;.])(\\w\\w)-"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    int lists = 0;
+    for (const auto& c : controls) {
+        if (c.kind != ui::ControlKind::Spin || c.values.empty()) continue;
+        SCOPED_TRACE(std::string(c.name));
+        ++lists;
+        const files::FieldDesc* f = rewField(c.use);
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(std::ranges::any_of(controls, [&](const ui::ControlDecl& e) {
+            return e.kind == ui::ControlKind::Entry && e.use == c.use;
+        }));
+        const std::vector<QString> values = split(c.values);
+        EXPECT_GE(values.size(), 4u);
+        EXPECT_EQ(std::set<QString>(values.begin(), values.end()).size(), values.size());
+        const bool codes = f->width == 2;
+        for (const QString& v : values) {
+            if (codes) {
+                EXPECT_EQ(v.size(), qsizetype(f->width)) << v.toStdString();
+            } else if (v.count(u'_') != v.size()) {
+                EXPECT_LE(v.size(), qsizetype(f->width)) << v.toStdString();
+            }
+        }
+        if (c.tooltip.empty()) continue;
+        std::set<QString> named;
+        for (std::string_view line : c.tooltip) {
+            auto it = explained.globalMatch(QString::fromUtf8(line.data(), qsizetype(line.size())));
+            while (it.hasNext()) named.insert(it.next().captured(1));
+        }
+        for (const QString& code : named)
+            EXPECT_NE(std::ranges::find(values, code), values.end())
+                << code.toStdString() << " is explained but not in the list";
+        for (const QString& v : values) {
+            if (!v.trimmed().isEmpty() && v != u"00") {
+                EXPECT_TRUE(named.contains(v)) << v.toStdString() << " is not explained";
+            }
+        }
+    }
+    EXPECT_EQ(lists, 6);  // 101, 106, 107, 108, 110 and the kind of payment
+}
+
+// The tax-rate entry explains its three cases over five lines.
+TEST(UpdateRewLayout, TheTaxRateTooltipHasFiveLines) {
+    const auto controls = updateRewControls();
+    const auto nds = std::ranges::find(controls, "?REW:NDS", &ui::ControlDecl::name);
+    ASSERT_NE(nds, controls.end());
+    EXPECT_EQ(nds->tooltip.size(), 5u);
 }
 
 }  // namespace
