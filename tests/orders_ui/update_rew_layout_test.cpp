@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-#include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "data/file_layouts.h"
 #include "orders/ui/update_rew_layout.h"
+#include "platform/system/qt_text.h"
 
 namespace pordex {
 namespace {
@@ -53,13 +53,6 @@ TEST(UpdateRewLayout, EveryDataControlIsBoundToAFieldOfItsWidth) {
     }
 }
 
-std::vector<QString> split(std::string_view values) {
-    std::vector<QString> out;
-    for (const QString& v : QString::fromUtf8(values.data(), qsizetype(values.size())).split(u'|'))
-        out.push_back(v);
-    return out;
-}
-
 // A spin writes its chosen value into the field the entry beside it shows. A code is exactly as
 // wide as its field (a blank code is padded to the width, so it stays a choice of its own); a
 // named choice fits its field, except the underscore line that is cut to the field. Every code
@@ -79,7 +72,7 @@ TEST(UpdateRewLayout, SpinListsFitTheFieldsTheyWrite) {
         EXPECT_TRUE(std::ranges::any_of(controls, [&](const ui::ControlDecl& e) {
             return e.kind == ui::ControlKind::Entry && e.use == c.use;
         }));
-        const std::vector<QString> values = split(c.values);
+        const QStringList values = qs(c.values).split(u'|');
         EXPECT_GE(values.size(), 4u);
         EXPECT_EQ(std::set<QString>(values.begin(), values.end()).size(), values.size());
         const bool codes = f->width == 2;
@@ -93,7 +86,7 @@ TEST(UpdateRewLayout, SpinListsFitTheFieldsTheyWrite) {
         if (c.tooltip.empty()) continue;
         std::set<QString> named;
         for (std::string_view line : c.tooltip) {
-            auto it = explained.globalMatch(QString::fromUtf8(line.data(), qsizetype(line.size())));
+            auto it = explained.globalMatch(qs(line));
             while (it.hasNext()) named.insert(it.next().captured(1));
         }
         for (const QString& code : named)

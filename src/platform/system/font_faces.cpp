@@ -5,8 +5,8 @@
 namespace pordex::sys {
 
 std::span<const FontStandIn> fontStandIns() {
-    // Liberation's faces keep the widths of the Windows faces, so text fills the boxes it was
-    // laid out for.
+    // Liberation's faces have the widths of Arial, Times New Roman and Courier New, so text fills
+    // the boxes it was laid out for; the old bitmap faces take the nearest of the three.
     static constexpr FontStandIn table[] = {
         {"MS Sans Serif", "Liberation Sans"}, {"Arial", "Liberation Sans"},
         {"Courier", "Liberation Mono"},       {"Courier New", "Liberation Mono"},
