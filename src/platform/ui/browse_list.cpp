@@ -194,11 +194,13 @@ void BrowseList::setCurrentRow(int row) {
     follow();
 }
 
+// A read that fails has shown its message; the list then keeps the rows it showed and the
+// highlighted row (the buffer follows it again), and a move that needed the rows is not made.
 void BrowseList::fillFromStart() {
     adjusting_ = true;
-    model_->loadFrom(files::Position::first(), 2 * pageRows());
+    const bool read = model_->loadFrom(files::Position::first(), 2 * pageRows());
     adjusting_ = false;
-    setCurrentRow(0);
+    setCurrentRow(read ? 0 : currentRow());
 }
 
 void BrowseList::refresh() {
@@ -214,15 +216,14 @@ void BrowseList::refresh() {
 void BrowseList::refreshAt(files::RowId id, const std::vector<std::byte>& record, bool) {
     const std::size_t page = pageRows();
     adjusting_ = true;
-    model_->loadFrom(files::Position::before(id, record), 2 * page);
-    int before = 0;
-    if (model_->rowCount() == 0) {
-        // Nothing from the record on; from the start of the order on, nothing at all.
-        if (!model_->atStart()) model_->loadLast(2 * page);
-    } else {
-        before = model_->fetchBefore(page / 2);
-    }
+    // Nothing from the record on: the last rows (none when the order holds nothing at all).
+    const int fromThere = model_->loadFromOrLast(files::Position::before(id, record), 2 * page);
+    const int before = fromThere > 0 ? std::max(0, model_->fetchBefore(page / 2)) : 0;
     adjusting_ = false;
+    if (fromThere < 0) {
+        setCurrentRow(currentRow());
+        return;
+    }
     int row = model_->find(id);
     if (row < 0) row = std::min(before, model_->rowCount() - 1);
     setCurrentRow(row);
@@ -324,7 +325,10 @@ void BrowseList::keepAround() {
     const std::size_t page = pageRows();
     adjusting_ = true;
     if (sb->value() >= sb->maximum() && !model_->atEnd()) {
-        model_->fetchAfter(page);
+        if (model_->fetchAfter(page) < 0) {
+            adjusting_ = false;
+            return;
+        }
         const int before = model_->rowCount();
         model_->trimFront(kPagesKept * page);
         const int dropped = before - model_->rowCount();
@@ -332,7 +336,7 @@ void BrowseList::keepAround() {
     } else if (sb->value() <= sb->minimum() && !model_->atStart()) {
         const int added = model_->fetchBefore(page);
         if (added > 0) sb->setValue(sb->value() + added);
-        model_->trimBack(kPagesKept * page);
+        if (added >= 0) model_->trimBack(kPagesKept * page);
     }
     adjusting_ = false;
 }
@@ -345,31 +349,33 @@ bool BrowseList::moveBeyond(int key, Qt::KeyboardModifiers mods) {
     const bool ctrl = mods & Qt::ControlModifier;
     if (key == Qt::Key_Home || (ctrl && key == Qt::Key_PageUp)) {
         adjusting_ = true;
-        model_->loadFrom(files::Position::first(), 2 * page);
+        const bool read = model_->loadFrom(files::Position::first(), 2 * page);
         adjusting_ = false;
-        setCurrentRow(0);
+        if (read) setCurrentRow(0);
         return true;
     }
     if (key == Qt::Key_End || (ctrl && key == Qt::Key_PageDown)) {
         adjusting_ = true;
-        model_->loadLast(2 * page);
+        const bool read = model_->loadLast(2 * page);
         adjusting_ = false;
-        setCurrentRow(model_->rowCount() - 1);
+        if (read) setCurrentRow(model_->rowCount() - 1);
         return true;
     }
     const int step = key == Qt::Key_PageDown || key == Qt::Key_PageUp ? static_cast<int>(page) : 1;
+    const std::size_t more = std::max<std::size_t>(page, static_cast<std::size_t>(step));
+    bool read = true;
     adjusting_ = true;
     if ((key == Qt::Key_Down || key == Qt::Key_PageDown) && row + step >= rows &&
         !model_->atEnd()) {
-        model_->fetchAfter(std::max<std::size_t>(page, static_cast<std::size_t>(step)));
-        model_->trimFront(kPagesKept * page);
+        read = model_->fetchAfter(more) >= 0;
+        if (read) model_->trimFront(kPagesKept * page);
     } else if ((key == Qt::Key_Up || key == Qt::Key_PageUp) && row - step < 0 &&
                !model_->atStart()) {
-        model_->fetchBefore(std::max<std::size_t>(page, static_cast<std::size_t>(step)));
-        model_->trimBack(kPagesKept * page);
+        read = model_->fetchBefore(more) >= 0;
+        if (read) model_->trimBack(kPagesKept * page);
     }
     adjusting_ = false;
-    return false;
+    return !read;  // the highlighted row stays where the rows could not be read
 }
 
 void BrowseList::locate(QChar c) {
@@ -387,11 +393,9 @@ void BrowseList::locate(QChar c) {
     }
     const std::size_t page = pageRows();
     adjusting_ = true;
-    model_->loadFrom(files::Position::atKey(rec), 2 * page);
-    const bool found = model_->rowCount() > 0;
-    if (!found) model_->loadLast(2 * page);
+    const int fromThere = model_->loadFromOrLast(files::Position::atKey(rec), 2 * page);
     adjusting_ = false;
-    setCurrentRow(found ? 0 : model_->rowCount() - 1);
+    if (fromThere >= 0) setCurrentRow(fromThere > 0 ? 0 : model_->rowCount() - 1);
 }
 
 bool BrowseList::eventFilter(QObject* watched, QEvent* event) {

@@ -95,39 +95,50 @@ bool BrowseModel::nothingBefore(const files::Position& from) {
     return f && f->read(order_, from, files::Direction::Backward, 1, one) && one.empty();
 }
 
+// A read that failed has been reported by the file; the rows it got so far may stop anywhere,
+// so none of them is taken: the rows held, and where they end, stay as they were.
 bool BrowseModel::loadFrom(const files::Position& from, std::size_t n) {
+    return load(from, n, false) >= 0;
+}
+
+int BrowseModel::loadFromOrLast(const files::Position& from, std::size_t n) {
+    return load(from, n, true);
+}
+
+int BrowseModel::load(const files::Position& from, std::size_t n, bool orLast) {
     std::vector<files::Row> got;
-    const bool ok = read(from, files::Direction::Forward, n, got);
+    if (!read(from, files::Direction::Forward, n, got)) return -1;
     const bool start = filter_ ? nothingBefore(from) : from.kind() == files::Position::Kind::First;
-    beginResetModel();
-    rows_ = std::move(got);
-    atStart_ = start;
-    atEnd_ = rows_.size() < n;
-    endResetModel();
-    return ok;
+    if (got.empty() && !start && orLast) return loadLast(n) ? 0 : -1;
+    const int fromThere = static_cast<int>(got.size());
+    replaceRows(std::move(got), start, static_cast<std::size_t>(fromThere) < n);
+    return fromThere;
 }
 
 bool BrowseModel::loadLast(std::size_t n) {
     std::vector<files::Row> got;
-    const bool ok = read(files::Position::last(), files::Direction::Backward, n, got);
+    if (!read(files::Position::last(), files::Direction::Backward, n, got)) return false;
     std::reverse(got.begin(), got.end());
+    const bool start = got.size() < n;
+    replaceRows(std::move(got), start, true);
+    return true;
+}
+
+void BrowseModel::replaceRows(std::vector<files::Row> rows, bool atStart, bool atEnd) {
     beginResetModel();
-    rows_ = std::move(got);
-    atEnd_ = true;
-    atStart_ = rows_.size() < n;
+    rows_ = std::move(rows);
+    atStart_ = atStart;
+    atEnd_ = atEnd;
     endResetModel();
-    return ok;
 }
 
 int BrowseModel::fetchAfter(std::size_t n) {
     if (atEnd_ || n == 0) return 0;
-    if (rows_.empty()) {
-        loadFrom(files::Position::first(), n);
-        return rowCount();
-    }
+    if (rows_.empty()) return loadFrom(files::Position::first(), n) ? rowCount() : -1;
     const files::Row& last = rows_.back();
     std::vector<files::Row> got;
-    read(files::Position::after(last.id, last.bytes), files::Direction::Forward, n, got);
+    if (!read(files::Position::after(last.id, last.bytes), files::Direction::Forward, n, got))
+        return -1;
     if (got.size() < n) atEnd_ = true;
     if (got.empty()) return 0;
     const int first = rowCount();
@@ -139,13 +150,11 @@ int BrowseModel::fetchAfter(std::size_t n) {
 
 int BrowseModel::fetchBefore(std::size_t n) {
     if (atStart_ || n == 0) return 0;
-    if (rows_.empty()) {
-        loadLast(n);
-        return rowCount();
-    }
+    if (rows_.empty()) return loadLast(n) ? rowCount() : -1;
     const files::Row& first = rows_.front();
     std::vector<files::Row> got;
-    read(files::Position::before(first.id, first.bytes), files::Direction::Backward, n, got);
+    if (!read(files::Position::before(first.id, first.bytes), files::Direction::Backward, n, got))
+        return -1;
     if (got.size() < n) atStart_ = true;
     if (got.empty()) return 0;
     std::reverse(got.begin(), got.end());

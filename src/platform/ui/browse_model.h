@@ -49,12 +49,17 @@ class BrowseModel : public QAbstractTableModel {
     const files::Row& row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
     int find(files::RowId id) const;
 
-    // Replaces the rows by up to `n` read forward from `from`; false after a reported failure.
+    // A read that fails leaves the rows as they were (the file has reported the failure).
+    // Replaces the rows by up to `n` read forward from `from`; false after a failure.
     bool loadFrom(const files::Position& from, std::size_t n);
-    // Replaces the rows by the last `n` of the order.
+    // The same, but when the order holds nothing from `from` on, the last `n` of the order; the
+    // number of rows read from `from` on, -1 after a failure. The two reads change the rows
+    // once, so a failure of the second does not leave the list empty.
+    int loadFromOrLast(const files::Position& from, std::size_t n);
+    // Replaces the rows by the last `n` of the order; false after a failure.
     bool loadLast(std::size_t n);
     // Appends up to `n` rows after the last one / puts up to `n` before the first one; the
-    // number of rows added.
+    // number of rows added, -1 after a failure.
     int fetchAfter(std::size_t n);
     int fetchBefore(std::size_t n);
     // Drops rows from the start / the end so that at most `keep` remain.
@@ -69,6 +74,8 @@ class BrowseModel : public QAbstractTableModel {
   private:
     bool read(const files::Position& from, files::Direction dir, std::size_t n,
               std::vector<files::Row>& out);
+    int load(const files::Position& from, std::size_t n, bool orLast);
+    void replaceRows(std::vector<files::Row> rows, bool atStart, bool atEnd);
     // Whether the order holds no record at all before `from` (the record test aside).
     bool nothingBefore(const files::Position& from);
 
