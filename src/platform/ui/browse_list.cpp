@@ -210,10 +210,10 @@ void BrowseList::refresh() {
         return;
     }
     const files::Row r = model_->row(row);
-    refreshAt(r.id, r.bytes, true);
+    refreshAt(r.id, r.bytes);
 }
 
-void BrowseList::refreshAt(files::RowId id, const std::vector<std::byte>& record, bool) {
+void BrowseList::refreshAt(files::RowId id, const std::vector<std::byte>& record) {
     const std::size_t page = pageRows();
     adjusting_ = true;
     // Nothing from the record on: the last rows (none when the order holds nothing at all).
@@ -289,9 +289,9 @@ void BrowseList::ask(BYTE request) {
         if (response == WindowThread::RequestCompleted && a.hasCurrent()) {
             // On the record the form wrote (after a delete: where it was).
             std::vector<std::byte> bytes(self->buffer_, self->buffer_ + self->desc_->recordSize);
-            self->refreshAt(a.current(), bytes, request != WindowThread::DeleteRecord);
+            self->refreshAt(a.current(), bytes);
         } else if (previous.id != 0 || !previous.bytes.empty()) {
-            self->refreshAt(previous.id, previous.bytes, true);
+            self->refreshAt(previous.id, previous.bytes);
         } else {
             self->fillFromStart();
         }

@@ -78,7 +78,7 @@ class BrowseList : public QWidget {
     void updateButtons();
     void keepAround();
     void locate(QChar c);
-    void refreshAt(files::RowId id, const std::vector<std::byte>& record, bool found);
+    void refreshAt(files::RowId id, const std::vector<std::byte>& record);
     void afterUpdate(BYTE request, BYTE response);
     bool moveBeyond(int key, Qt::KeyboardModifiers mods);
 
