@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include "ui/test_windows.h"
 #include "ui/ui_fixture.h"
@@ -207,6 +209,96 @@ TEST_F(BrowseListTest, ReadsOnlyThePagesItShowsAndWalksTheFileInOrder) {
     sb->setValue(sb->maximum());
     EXPECT_GT(lastShown(), before);
     EXPECT_LT(l->model()->recordsRead(), static_cast<std::size_t>(n) / 4);
+}
+
+// Overwrites the middle third of a data file's pages with zeros, under the connections that
+// have it open: the records there can no longer be read, those before them can.
+void damageMiddleOf(const std::filesystem::path& file) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f);
+    unsigned char size[2];
+    f.seekg(16);  // the page size in the file's header
+    f.read(reinterpret_cast<char*>(size), 2);
+    const std::size_t pageSize = size[0] == 0 && size[1] == 1 ? 65536 : size[0] * 256u + size[1];
+    const std::size_t pages = std::filesystem::file_size(file) / pageSize;
+    ASSERT_GE(pages, 30u);
+    const std::string zeros(pageSize, '\0');
+    for (std::size_t p = pages / 3; p < 2 * pages / 3; ++p) {
+        f.seekp(static_cast<std::streamoff>(p * pageSize));
+        f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    ASSERT_TRUE(f.flush());
+}
+
+// A read that fails under the list has shown its message; the list keeps the rows it showed and
+// the highlighted row, and does not take the failure for the end of the file (the rows read
+// before it broke are not shown as the last ones): every later try reads again, and says so.
+TEST_F(BrowseListTest, AReadThatFailsKeepsTheRowsAndTheHighlightedRow) {
+    storeRecords(payers(3000));
+    PayerList* w = openList();
+    ui::BrowseList* l = w->list();
+    damageMiddleOf("DATA/Kbp.dat");
+
+    auto rowIds = [&] {
+        std::vector<files::RowId> ids;
+        for (int i = 0; i < l->model()->rowCount(); ++i) ids.push_back(l->model()->row(i).id);
+        return ids;
+    };
+    // The notices shown since the last call, closed.
+    auto notices = [&] {
+        int n = 0;
+        for (QMessageBox* b : messageBoxes()) {
+            n += b->objectName() == QStringLiteral("noticeMessage");
+            b->close();
+        }
+        flush();
+        return n;
+    };
+
+    // Paging down reaches the damage.
+    std::vector<files::RowId> shown;
+    int nomer = 0;
+    for (int i = 0; i < 3000 && notices() == 0; ++i) {
+        shown = rowIds();
+        nomer = w->dct().KBP.NOMER;
+        QTest::keyClick(l->view(), Qt::Key_PageDown);
+    }
+    ASSERT_GT(nomer, 1);
+    ASSERT_LT(nomer, 3000) << "the damage did not stop the reads";
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    QScrollBar* sb = l->view()->verticalScrollBar();
+    const std::vector<Step> steps = {
+        {"PageDown", [&] { QTest::keyClick(l->view(), Qt::Key_PageDown); }},
+        {"Down on the last row",
+         [&] {
+             l->setCurrentRow(l->model()->rowCount() - 1);  // the bar's end reads too
+             notices();
+             nomer = w->dct().KBP.NOMER;
+             QTest::keyClick(l->view(), Qt::Key_Down);
+         }},
+        {"scroll bar to its end",
+         [&] {
+             sb->setValue(sb->maximum() - 1);
+             sb->setValue(sb->maximum());
+         }},
+        {"reading the list again", [&] { l->refresh(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(notices(), 1);
+        EXPECT_EQ(rowIds(), shown);
+        EXPECT_FALSE(l->model()->atEnd());
+        EXPECT_EQ(int{w->dct().KBP.NOMER}, nomer);
+    }
+    // The rows before the damage still read.
+    QTest::keyClick(l->view(), Qt::Key_Home);
+    EXPECT_EQ(notices(), 0);
+    EXPECT_EQ(int{w->dct().KBP.NOMER}, 1);
 }
 
 // A list in key order with a step locator and a record test, the way the journal uses it.

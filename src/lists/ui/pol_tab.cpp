@@ -16,19 +16,16 @@ using ui::ControlKind;
 using ui::entry;
 using ui::prompt;
 
-constexpr bool kOnSheet = true;
-
 ControlDecl sheetButton(std::string_view name, std::string_view text, int x) {
-    return button(name, text, x, 148, name == "?SELECT:2" ? 111 : 45, 14, ui::Color::Default,
-                  kOnSheet);
+    return button(name, text, x, 148, name == "?SELECT:2" ? 111 : 45, 14);
 }
 
 ControlDecl sheetPrompt(std::string_view text, int x, int y) {
-    return prompt(text, x, y, ui::Color::Default, kOnSheet);
+    return prompt(text, x, y);
 }
 
 ControlDecl sheetEntry(std::string_view field, std::string_view picture, int x, int y, int w = -1) {
-    return entry(field, field.substr(1), picture, x, y, w, 10, kOnSheet);
+    return entry(field, field.substr(1), picture, x, y, w);
 }
 
 const std::vector<ControlDecl>& listControls() {
@@ -42,7 +39,6 @@ const std::vector<ControlDecl>& listControls() {
          .w = 342,
          .h = 124,
          .use = "POL",
-         .parentSheet = kOnSheet,
          .key = "KEY_1",
          .columns = {{.header = "Номер",
                       .field = "POL:NOMER",

@@ -12,12 +12,12 @@ using Lines = std::vector<std::string_view>;
 
 // Everything but the top and bottom button rows lies on the sheet.
 ControlDecl sheetPrompt(std::string_view text, int x, int y, Color color = Color::Default) {
-    return ui::prompt(text, x, y, color, true);
+    return ui::prompt(text, x, y, color);
 }
 
 ControlDecl entry(std::string_view name, std::string_view use, std::string_view picture, int x,
                   int y, int w = -1, int h = 10, Lines tooltip = {}) {
-    ControlDecl d = ui::entry(name, use, picture, x, y, w, h, true);
+    ControlDecl d = ui::entry(name, use, picture, x, y, w, h);
     d.tooltip = std::move(tooltip);
     return d;
 }
@@ -33,13 +33,11 @@ ControlDecl spin(std::string_view name, std::string_view use, std::string_view p
             .use = use,
             .picture = picture,
             .values = values,
-            .tooltip = std::move(tooltip),
-            .parentSheet = true};
+            .tooltip = std::move(tooltip)};
 }
 
-ControlDecl formButton(std::string_view name, std::string_view text, int x, int y, int w, int h,
-                       bool onSheet = true) {
-    return ui::button(name, text, x, y, w, h, Color::Default, onSheet);
+ControlDecl formButton(std::string_view name, std::string_view text, int x, int y, int w, int h) {
+    return ui::button(name, text, x, y, w, h);
 }
 
 ControlDecl iconButton(std::string_view name, std::string_view icon, int x, int y, int w, int h,
@@ -51,8 +49,7 @@ ControlDecl iconButton(std::string_view name, std::string_view icon, int x, int 
             .w = w,
             .h = h,
             .tooltip = std::move(tooltip),
-            .icon = icon,
-            .parentSheet = true};
+            .icon = icon};
 }
 
 const Lines kTip101 = {"01-налогоплательщик",
@@ -242,8 +239,7 @@ std::vector<ControlDecl> build() {
                  .w = 331,
                  .h = 31,
                  .use = "REW:NAME",
-                 .picture = "s210",
-                 .parentSheet = true});  // 66
+                 .picture = "s210"});  // 66
     c.push_back({.kind = ControlKind::String,
                  .name = "?MES_REW",
                  .x = 6,
@@ -252,8 +248,7 @@ std::vector<ControlDecl> build() {
                  .h = 10,
                  .use = "MES_REW",
                  .picture = "s80",
-                 .color = Color::Red,
-                 .parentSheet = true});                                         // 67
+                 .color = Color::Red});                                         // 67
     c.push_back(sheetPrompt("Номер документа:", 6, 18));                        // 68
     c.push_back(sheetPrompt("Реквизиты получателя: БИК Банка:", 2, 92));        // 69
     c.push_back(formButton("?BUTTON5", "Выбрать из списка", 324, 41, 91, 12));  // 70
@@ -279,20 +274,19 @@ std::vector<ControlDecl> build() {
                  .h = 10,
                  .use = "REW:D_DOK",
                  .picture = "D6b",
-                 .tooltip = {"Двойной клик левой", "кнопкой мыши-вызов", "календаря"},
-                 .parentSheet = true});                                                  // 84
+                 .tooltip = {"Двойной клик левой", "кнопкой мыши-вызов", "календаря"}});  // 84
     c.push_back(sheetPrompt("Статус(101):", 238, 18));                                   // 85
-    c.push_back(formButton("?BUTTON3", "Запомнить  получателя", 85, 0, 94, 13, false));  // 86
-    c.push_back(formButton("?BUTTON4", "Напечатать", 16, 0, 65, 13, false));             // 87
-    c.push_back(formButton("?BUTTON8", "Снять контроль", 351, 0, 75, 13, false));        // 88
-    c.push_back(formButton("?BUTTON9", "Скопировать", 285, 0, 61, 12, false));           // 89
+    c.push_back(formButton("?BUTTON3", "Запомнить  получателя", 85, 0, 94, 13));         // 86
+    c.push_back(formButton("?BUTTON4", "Напечатать", 16, 0, 65, 13));                    // 87
+    c.push_back(formButton("?BUTTON8", "Снять контроль", 351, 0, 75, 13));               // 88
+    c.push_back(formButton("?BUTTON9", "Скопировать", 285, 0, 61, 12));                  // 89
     {
-        ControlDecl ok = formButton("?OK", "OK", 233, 268, 45, 11, false);  // 90
+        ControlDecl ok = formButton("?OK", "OK", 233, 268, 45, 11);  // 90
         ok.hidden = true;
         c.push_back(ok);
     }
-    c.push_back(formButton("?CANCEL", "Закрыть", 377, 268, 45, 10, false));     // 91
-    c.push_back(formButton("?BUTTON7", "Готово???", 141, 267, 71, 12, false));  // 92
+    c.push_back(formButton("?CANCEL", "Закрыть", 377, 268, 45, 10));     // 91
+    c.push_back(formButton("?BUTTON7", "Готово???", 141, 267, 71, 12));  // 92
     for (ControlDecl& d : c) {
         for (const Spoken& s : kSpoken)
             if (d.name == s.name) d.spoken = s.spoken;

@@ -11,26 +11,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/ui/picture_text.h"
+#include "platform/ui/field_ref.h"
 #include "platform/ui/record_slots.h"
 #include "platform/ui/window_procedure.h"
 
 namespace pordex::ui {
 namespace {
-
-Qt::Alignment alignmentOf(Align a) {
-    switch (a) {
-        case Align::Left:
-            return Qt::AlignLeft;
-        case Align::Right:
-            return Qt::AlignRight;
-        case Align::Center:
-            return Qt::AlignHCenter;
-    }
-    return Qt::AlignLeft;
-}
-
-constexpr int kIndentRole = Qt::UserRole + 1;
 
 // Draws a cell's text the way the columns were designed for: a margin of two pixels, moved in
 // from its aligned edge by the column's indent, and cut at the column's edge rather than
@@ -50,7 +36,7 @@ class IndentDelegate : public QStyledItemDelegate {
         style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);  // selection, focus
 
         constexpr int kMargin = 2;
-        const int indent = index.data(kIndentRole).toInt();
+        const int indent = index.data(BrowseModel::IndentRole).toInt();
         QRect r = o.rect.adjusted(kMargin, 0, -kMargin, 0);
         if (o.displayAlignment & Qt::AlignRight)
             r.adjust(0, 0, -indent, 0);
@@ -74,162 +60,6 @@ class IndentDelegate : public QStyledItemDelegate {
 constexpr std::size_t kPagesKept = 5;
 
 }  // namespace
-
-// ---------------------------------------------------------------- BrowseModel
-
-BrowseModel::BrowseModel(FileManagerBase& access, files::Order order, std::vector<Column> columns,
-                         QObject* parent)
-    : QAbstractTableModel(parent), access_(access), order_(order), columns_(std::move(columns)) {}
-
-int BrowseModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int BrowseModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
-}
-
-QVariant BrowseModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
-    const Column& c = columns_[static_cast<std::size_t>(index.column())];
-    switch (role) {
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole: {
-            const files::Row& r = rows_[static_cast<std::size_t>(index.row())];
-            const FieldRef f(c.field.type, c.field.width,
-                             const_cast<std::byte*>(r.bytes.data()) + c.field.offset);
-            const QString text = QString::fromStdString(displayText(f, c.picture));
-            // A screen reader says the value, not the blanks that align it in the column.
-            return role == Qt::AccessibleTextRole ? text.trimmed() : text;
-        }
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(alignmentOf(c.align) | Qt::AlignVCenter);
-        case kIndentRole:
-            return c.indent;
-        default:
-            return {};
-    }
-}
-
-QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
-    const Column& c = columns_[static_cast<std::size_t>(section)];
-    if (role == Qt::DisplayRole) return QString::fromStdString(c.header);
-    if (role == Qt::FontRole && headerFont_) return *headerFont_;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(alignmentOf(c.headerAlign) | Qt::AlignVCenter);
-    return {};
-}
-
-int BrowseModel::find(files::RowId id) const {
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == id) return static_cast<int>(i);
-    return -1;
-}
-
-bool BrowseModel::read(const files::Position& from, files::Direction dir, std::size_t n,
-                       std::vector<files::Row>& out) {
-    bool ok;
-    if (filter_) {
-        files::RecordFile* f = access_.file();
-        ok = f && f->read(order_, from, dir, n, out, filter_);
-    } else {
-        ok = access_.readPage(order_, from, dir, n, out);
-    }
-    recordsRead_ += out.size();
-    return ok;
-}
-
-bool BrowseModel::nothingBefore(const files::Position& from) {
-    if (from.kind() == files::Position::Kind::First) return true;
-    if (from.kind() == files::Position::Kind::Last) return false;
-    // One record of the order itself, without the record test: a seek through the index. With
-    // a test that passes few records this saves reading the whole file backward for nothing.
-    files::RecordFile* f = access_.file();
-    std::vector<files::Row> one;
-    return f && f->read(order_, from, files::Direction::Backward, 1, one) && one.empty();
-}
-
-bool BrowseModel::loadFrom(const files::Position& from, std::size_t n) {
-    std::vector<files::Row> got;
-    const bool ok = read(from, files::Direction::Forward, n, got);
-    const bool start = filter_ ? nothingBefore(from) : from.kind() == files::Position::Kind::First;
-    beginResetModel();
-    rows_ = std::move(got);
-    atStart_ = start;
-    atEnd_ = rows_.size() < n;
-    endResetModel();
-    return ok;
-}
-
-bool BrowseModel::loadLast(std::size_t n) {
-    std::vector<files::Row> got;
-    const bool ok = read(files::Position::last(), files::Direction::Backward, n, got);
-    std::reverse(got.begin(), got.end());
-    beginResetModel();
-    rows_ = std::move(got);
-    atEnd_ = true;
-    atStart_ = rows_.size() < n;
-    endResetModel();
-    return ok;
-}
-
-int BrowseModel::fetchAfter(std::size_t n) {
-    if (atEnd_ || n == 0) return 0;
-    if (rows_.empty()) {
-        loadFrom(files::Position::first(), n);
-        return rowCount();
-    }
-    const files::Row& last = rows_.back();
-    std::vector<files::Row> got;
-    read(files::Position::after(last.id, last.bytes), files::Direction::Forward, n, got);
-    if (got.size() < n) atEnd_ = true;
-    if (got.empty()) return 0;
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(got.size()) - 1);
-    for (files::Row& r : got) rows_.push_back(std::move(r));
-    endInsertRows();
-    return static_cast<int>(got.size());
-}
-
-int BrowseModel::fetchBefore(std::size_t n) {
-    if (atStart_ || n == 0) return 0;
-    if (rows_.empty()) {
-        loadLast(n);
-        return rowCount();
-    }
-    const files::Row& first = rows_.front();
-    std::vector<files::Row> got;
-    read(files::Position::before(first.id, first.bytes), files::Direction::Backward, n, got);
-    if (got.size() < n) atStart_ = true;
-    if (got.empty()) return 0;
-    std::reverse(got.begin(), got.end());
-    beginInsertRows({}, 0, static_cast<int>(got.size()) - 1);
-    rows_.insert(rows_.begin(), std::make_move_iterator(got.begin()),
-                 std::make_move_iterator(got.end()));
-    endInsertRows();
-    return static_cast<int>(got.size());
-}
-
-void BrowseModel::trimFront(std::size_t keep) {
-    if (rows_.size() <= keep) return;
-    const int drop = static_cast<int>(rows_.size() - keep);
-    beginRemoveRows({}, 0, drop - 1);
-    rows_.erase(rows_.begin(), rows_.begin() + drop);
-    atStart_ = false;
-    endRemoveRows();
-}
-
-void BrowseModel::trimBack(std::size_t keep) {
-    if (rows_.size() <= keep) return;
-    const int from = static_cast<int>(keep);
-    beginRemoveRows({}, from, rowCount() - 1);
-    rows_.erase(rows_.begin() + from, rows_.end());
-    atEnd_ = false;
-    endRemoveRows();
-}
-
-// ---------------------------------------------------------------- BrowseList
 
 BrowseList::BrowseList(WindowProcedure& window, const ControlDecl& decl, QWidget* parent)
     : QWidget(parent), window_(window), locator_(decl.locator) {
@@ -364,11 +194,13 @@ void BrowseList::setCurrentRow(int row) {
     follow();
 }
 
+// A read that fails has shown its message; the list then keeps the rows it showed and the
+// highlighted row (the buffer follows it again), and a move that needed the rows is not made.
 void BrowseList::fillFromStart() {
     adjusting_ = true;
-    model_->loadFrom(files::Position::first(), 2 * pageRows());
+    const bool read = model_->loadFrom(files::Position::first(), 2 * pageRows());
     adjusting_ = false;
-    setCurrentRow(0);
+    setCurrentRow(read ? 0 : currentRow());
 }
 
 void BrowseList::refresh() {
@@ -378,21 +210,20 @@ void BrowseList::refresh() {
         return;
     }
     const files::Row r = model_->row(row);
-    refreshAt(r.id, r.bytes, true);
+    refreshAt(r.id, r.bytes);
 }
 
-void BrowseList::refreshAt(files::RowId id, const std::vector<std::byte>& record, bool) {
+void BrowseList::refreshAt(files::RowId id, const std::vector<std::byte>& record) {
     const std::size_t page = pageRows();
     adjusting_ = true;
-    model_->loadFrom(files::Position::before(id, record), 2 * page);
-    int before = 0;
-    if (model_->rowCount() == 0) {
-        // Nothing from the record on; from the start of the order on, nothing at all.
-        if (!model_->atStart()) model_->loadLast(2 * page);
-    } else {
-        before = model_->fetchBefore(page / 2);
-    }
+    // Nothing from the record on: the last rows (none when the order holds nothing at all).
+    const int fromThere = model_->loadFromOrLast(files::Position::before(id, record), 2 * page);
+    const int before = fromThere > 0 ? std::max(0, model_->fetchBefore(page / 2)) : 0;
     adjusting_ = false;
+    if (fromThere < 0) {
+        setCurrentRow(currentRow());
+        return;
+    }
     int row = model_->find(id);
     if (row < 0) row = std::min(before, model_->rowCount() - 1);
     setCurrentRow(row);
@@ -458,9 +289,9 @@ void BrowseList::ask(BYTE request) {
         if (response == WindowThread::RequestCompleted && a.hasCurrent()) {
             // On the record the form wrote (after a delete: where it was).
             std::vector<std::byte> bytes(self->buffer_, self->buffer_ + self->desc_->recordSize);
-            self->refreshAt(a.current(), bytes, request != WindowThread::DeleteRecord);
+            self->refreshAt(a.current(), bytes);
         } else if (previous.id != 0 || !previous.bytes.empty()) {
-            self->refreshAt(previous.id, previous.bytes, true);
+            self->refreshAt(previous.id, previous.bytes);
         } else {
             self->fillFromStart();
         }
@@ -494,7 +325,10 @@ void BrowseList::keepAround() {
     const std::size_t page = pageRows();
     adjusting_ = true;
     if (sb->value() >= sb->maximum() && !model_->atEnd()) {
-        model_->fetchAfter(page);
+        if (model_->fetchAfter(page) < 0) {
+            adjusting_ = false;
+            return;
+        }
         const int before = model_->rowCount();
         model_->trimFront(kPagesKept * page);
         const int dropped = before - model_->rowCount();
@@ -502,7 +336,7 @@ void BrowseList::keepAround() {
     } else if (sb->value() <= sb->minimum() && !model_->atStart()) {
         const int added = model_->fetchBefore(page);
         if (added > 0) sb->setValue(sb->value() + added);
-        model_->trimBack(kPagesKept * page);
+        if (added >= 0) model_->trimBack(kPagesKept * page);
     }
     adjusting_ = false;
 }
@@ -515,31 +349,33 @@ bool BrowseList::moveBeyond(int key, Qt::KeyboardModifiers mods) {
     const bool ctrl = mods & Qt::ControlModifier;
     if (key == Qt::Key_Home || (ctrl && key == Qt::Key_PageUp)) {
         adjusting_ = true;
-        model_->loadFrom(files::Position::first(), 2 * page);
+        const bool read = model_->loadFrom(files::Position::first(), 2 * page);
         adjusting_ = false;
-        setCurrentRow(0);
+        if (read) setCurrentRow(0);
         return true;
     }
     if (key == Qt::Key_End || (ctrl && key == Qt::Key_PageDown)) {
         adjusting_ = true;
-        model_->loadLast(2 * page);
+        const bool read = model_->loadLast(2 * page);
         adjusting_ = false;
-        setCurrentRow(model_->rowCount() - 1);
+        if (read) setCurrentRow(model_->rowCount() - 1);
         return true;
     }
     const int step = key == Qt::Key_PageDown || key == Qt::Key_PageUp ? static_cast<int>(page) : 1;
+    const std::size_t more = std::max<std::size_t>(page, static_cast<std::size_t>(step));
+    bool read = true;
     adjusting_ = true;
     if ((key == Qt::Key_Down || key == Qt::Key_PageDown) && row + step >= rows &&
         !model_->atEnd()) {
-        model_->fetchAfter(std::max<std::size_t>(page, static_cast<std::size_t>(step)));
-        model_->trimFront(kPagesKept * page);
+        read = model_->fetchAfter(more) >= 0;
+        if (read) model_->trimFront(kPagesKept * page);
     } else if ((key == Qt::Key_Up || key == Qt::Key_PageUp) && row - step < 0 &&
                !model_->atStart()) {
-        model_->fetchBefore(std::max<std::size_t>(page, static_cast<std::size_t>(step)));
-        model_->trimBack(kPagesKept * page);
+        read = model_->fetchBefore(more) >= 0;
+        if (read) model_->trimBack(kPagesKept * page);
     }
     adjusting_ = false;
-    return false;
+    return !read;  // the highlighted row stays where the rows could not be read
 }
 
 void BrowseList::locate(QChar c) {
@@ -557,11 +393,9 @@ void BrowseList::locate(QChar c) {
     }
     const std::size_t page = pageRows();
     adjusting_ = true;
-    model_->loadFrom(files::Position::atKey(rec), 2 * page);
-    const bool found = model_->rowCount() > 0;
-    if (!found) model_->loadLast(2 * page);
+    const int fromThere = model_->loadFromOrLast(files::Position::atKey(rec), 2 * page);
     adjusting_ = false;
-    setCurrentRow(found ? 0 : model_->rowCount() - 1);
+    if (fromThere >= 0) setCurrentRow(fromThere > 0 ? 0 : model_->rowCount() - 1);
 }
 
 bool BrowseList::eventFilter(QObject* watched, QEvent* event) {

@@ -57,7 +57,6 @@ struct ControlDecl {
     bool bold = false;
     int fontSize = 0;  // points; 0: the window's font
     bool hidden = false;
-    bool parentSheet = false;   // lies on the single-tab sheet declared before it
     std::string_view status{};  // status-bar text of a menu item or a list
     bool password = false;      // an entry that masks what is typed
     // Lists: `use` names the file ("KBP"), `key` the key ("KEY_1"; empty: file order).
@@ -70,18 +69,12 @@ struct ControlDecl {
 };
 
 // Builders for the kinds most windows declare, so a window's table reads one control a line.
-inline ControlDecl prompt(std::string_view text, int x, int y, Color color = Color::Default,
-                          bool onSheet = false) {
-    return {.kind = ControlKind::Prompt,
-            .text = text,
-            .x = x,
-            .y = y,
-            .color = color,
-            .parentSheet = onSheet};
+inline ControlDecl prompt(std::string_view text, int x, int y, Color color = Color::Default) {
+    return {.kind = ControlKind::Prompt, .text = text, .x = x, .y = y, .color = color};
 }
 
 inline ControlDecl button(std::string_view name, std::string_view text, int x, int y, int w, int h,
-                          Color color = Color::Default, bool onSheet = false) {
+                          Color color = Color::Default) {
     return {.kind = ControlKind::Button,
             .name = name,
             .text = text,
@@ -89,13 +82,12 @@ inline ControlDecl button(std::string_view name, std::string_view text, int x, i
             .y = y,
             .w = w,
             .h = h,
-            .color = color,
-            .parentSheet = onSheet};
+            .color = color};
 }
 
 // An entry on a field or variable; the width -1 is the picture's default.
 inline ControlDecl entry(std::string_view name, std::string_view use, std::string_view picture,
-                         int x, int y, int w = -1, int h = 10, bool onSheet = false) {
+                         int x, int y, int w = -1, int h = 10) {
     return {.kind = ControlKind::Entry,
             .name = name,
             .x = x,
@@ -103,8 +95,7 @@ inline ControlDecl entry(std::string_view name, std::string_view use, std::strin
             .w = w,
             .h = h,
             .use = use,
-            .picture = picture,
-            .parentSheet = onSheet};
+            .picture = picture};
 }
 
 }  // namespace pordex::ui
