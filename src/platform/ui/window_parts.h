@@ -8,11 +8,9 @@
 #include <QWidget>
 #include <string_view>
 
-namespace pordex::ui {
+#include "platform/system/qt_text.h"
 
-inline QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+namespace pordex::ui {
 
 // The client area below the menu bar: the controls' parent, with the window's wallpaper.
 class ClientArea : public QWidget {
