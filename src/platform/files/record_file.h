@@ -13,6 +13,11 @@
 
 namespace pordex::files {
 
+namespace detail {
+struct Message;
+struct Change;
+}  // namespace detail
+
 // A record's place in file order. It stays the same for the life of the record.
 using RowId = std::int64_t;
 
@@ -175,6 +180,9 @@ class RecordFile {
     bool writeRecords(const RecordSource& source, bool replace, std::size_t* failedAt,
                       RowId* lastId);
     void readFailed(int rc, std::string text = {});
+    // Runs `body` as one write transaction: begun (or held back), committed or undone; a failure
+    // is reported with the title and text of `failure`.
+    bool transact(const detail::Message& failure, const std::function<detail::Change()>& body);
     // The operation met a lock: whether it is held back, with the wait accounted for.
     bool holdBack();
     // The same after an attempt to take the write lock that ended with `beginRc`.
