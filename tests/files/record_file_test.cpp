@@ -64,7 +64,6 @@ struct RawDb {
     sqlite3* db = nullptr;
     explicit RawDb(const std::string& path) {
         EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        files::sql::registerCollations(db);
         sqlite3_busy_timeout(db, 10000);
     }
     ~RawDb() { sqlite3_close(db); }

@@ -100,6 +100,14 @@ int bindField(sqlite3_stmt* st, int index, const FieldDesc& f, const std::byte* 
     return SQLITE_MISUSE;
 }
 
+int bindSortValue(sqlite3_stmt* st, int index, const FileDesc& desc, sql::SortValue v,
+                  const std::byte* rec) {
+    const FieldDesc& f = desc.fields[v.field];
+    if (v.kind == sql::SortKind::Value) return bindField(st, index, f, rec);
+    const std::string key = sql::sortKey(f, v.kind, rec);
+    return sqlite3_bind_blob(st, index, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
 void decodeField(sqlite3_stmt* st, int col, const FieldDesc& f, std::byte* out) {
     std::byte* p = out + f.offset;
     switch (f.type) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/files/layout.h"
+#include "platform/files/sort_key.h"
 
 struct sqlite3_stmt;
 
@@ -30,6 +31,9 @@ bool realsAreNumbers(const FileDesc& desc, const std::byte* rec, std::string& te
 
 // Binds the value of field `f` of `rec` to parameter `index`; the SQLite result code.
 int bindField(sqlite3_stmt* st, int index, const FieldDesc& f, const std::byte* rec);
+// Binds sort value `v` of `rec`: the field itself, or its sort key.
+int bindSortValue(sqlite3_stmt* st, int index, const FileDesc& desc, sql::SortValue v,
+                  const std::byte* rec);
 // Column `col` holds field `f`.
 void decodeField(sqlite3_stmt* st, int col, const FieldDesc& f, std::byte* out);
 // Columns from `first` on hold the fields in layout order.

@@ -77,7 +77,7 @@ int openDb(sqlite3** db, const std::string& path, int flags, int lockWaitMs) {
     sqlite3_extended_result_codes(*db, 1);
     waitForLocks(*db, lockWaitMs);
     // Nothing here may read the file: it is checked first.
-    rc = sql::registerCollations(*db);
+    rc = sql::registerLegacyCollations(*db);
     if (rc != SQLITE_OK) return rc;
     return sql::registerTextFunctions(*db);
 }
@@ -140,21 +140,18 @@ void chooseJournalMode(sqlite3* db, const std::string& path) {
 RecordFile::RecordFile(const FileDesc& desc, ErrorManager& errors, ErrorStatus* status)
     : desc_(desc), errors_(errors), status_(status), impl_(std::make_unique<Impl>()) {
     const std::string table = sql::quote(desc.label);
-    std::string names, marks, sets;
-    for (std::size_t i = 0; i < desc.fields.size(); ++i) {
-        const std::string c = sql::quote(desc.fields[i].name);
-        names += (i ? ", " : "") + c;
-        marks += i ? ", ?" : "?";
-        sets += (i ? ", " : "") + c + " = ?";
-    }
     const std::string row = sql::quote(sql::kRowColumn);
-    impl_->insertSql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
-    impl_->updateSql = "UPDATE " + table + " SET " + sets + " WHERE " + row + " = ?";
     impl_->deleteSql = "DELETE FROM " + table + " WHERE " + row + " = ?";
     impl_->getSql =
         "SELECT " + sql::selectColumns(desc) + " FROM " + table + " WHERE " + row + " = ?";
     impl_->countSql = "SELECT \"n\" FROM " + sql::quote(sql::kCountTable);
     impl_->scratch.resize(desc.recordSize);
+}
+
+void RecordFile::Impl::useSchema(const FileDesc& desc, int v) {
+    version = v;
+    insertSql = sql::insertRecord(desc, v);
+    updateSql = sql::updateRecord(desc, v);
 }
 
 RecordFile::~RecordFile() = default;
@@ -242,6 +239,7 @@ bool RecordFile::open() {
 
     Failure f;
     bool keysOk = false;
+    int version = 0;
     if (!impl_->readOnlyStep) {
         std::error_code ec;
         const bool exists = std::filesystem::exists(path, ec);
@@ -264,7 +262,7 @@ bool RecordFile::open() {
                 return exists ? fatal(kOpenTitle, kOpenText) : fatal(kCreateTitle, kCreateText);
             }
             impl_->readOnly = sqlite3_db_readonly(impl_->db, "main") == 1;
-            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk);
+            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version);
             if (isBusy(f.rc)) {
                 if (holdBack()) return heldBack();
                 if (!impl_->readOnly) {
@@ -284,7 +282,7 @@ bool RecordFile::open() {
         impl_->closeDb();
         impl_->readOnly = true;
         const int rc = openDb(&impl_->db, path, SQLITE_OPEN_READONLY, waitMs);
-        f = rc == SQLITE_OK ? inspect(impl_->db, desc_, true, keysOk) : Failure{rc, {}};
+        f = rc == SQLITE_OK ? inspect(impl_->db, desc_, true, keysOk, version) : Failure{rc, {}};
         if (isBusy(f.rc) && holdBack()) return heldBack();
     }
     if (f.rc != SQLITE_OK) {
@@ -292,19 +290,27 @@ bool RecordFile::open() {
         return fatal(kOpenTitle, kOpenText);
     }
 
-    if (!keysOk) {
+    if (!keysOk)
         errors_.report(ErrorKind::Notice, kBadKeyTitle, fill(kBadKeyText, name, {}), status_);
-        const int rc = impl_->readOnly ? SQLITE_READONLY : rebuildKeys(impl_->db, desc_);
-        if (rc != SQLITE_OK) {
+    // A file of an older schema is converted on the way, silently: nothing is wrong with it. One
+    // that can only be read, or that stays busy, is used as it is, and converted another time.
+    const bool old = version < sql::kSchemaVersion;
+    if (!keysOk || (old && !impl_->readOnly)) {
+        const int rc = impl_->readOnly ? SQLITE_READONLY : rebuildKeys(impl_->db, desc_, version);
+        if (rc != SQLITE_OK && !(keysOk && isBusy(rc))) {
             fail(rc, {});
             return fatal(kRebuildTitle, kRebuildText);
         }
     }
+    impl_->useSchema(desc_, version);
     if (impl_->readOnly && !impl_->deniedShown)
         errors_.report(ErrorKind::Notice, kDeniedTitle, fill(kDeniedText, name, {}), status_);
     if (!impl_->readOnly) chooseJournalMode(impl_->db, path);
     // Every confirmed change is on the disk before the call returns.
-    impl_->exec("PRAGMA synchronous = FULL");
+    if (const int rc = impl_->exec("PRAGMA synchronous = FULL"); rc != SQLITE_OK) {
+        fail(rc, {});
+        return fatal(kOpenTitle, kOpenText);
+    }
     waitForLocks(impl_->db, kLockRecoverySeconds * 1000);
     impl_->forgetWait();
     return true;

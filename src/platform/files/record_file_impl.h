@@ -20,6 +20,7 @@ struct RecordFile::Impl {
     sqlite3* db = nullptr;
     bool readOnly = false;
     std::unordered_map<std::string, sqlite3_stmt*> cache;
+    int version = sql::kSchemaVersion;  // of the open file's schema
     std::string insertSql, updateSql, deleteSql, getSql, countSql;
     std::vector<std::byte> scratch;
     // Waiting for locks (LockWait::Poll): when the first held-back attempt met the lock, and
@@ -34,6 +35,8 @@ struct RecordFile::Impl {
     ~Impl() { closeDb(); }
 
     void closeDb();
+    // The statements for a file of schema `v`.
+    void useSchema(const FileDesc& desc, int v);
     sqlite3_stmt* prepare(const std::string& sql, int& rc);
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
     int exec(const std::string& sql) { return exec(sql.c_str()); }

@@ -40,9 +40,8 @@ Position Position::after(RowId id, std::span<const std::byte> record) {
 int detail::bindPosition(sqlite3_stmt* st, int first, const FileDesc& desc, const sql::SeekQuery& q,
                          const Position& at, int& next) {
     int i = first;
-    for (std::size_t field : q.valueFields)
-        if (const int rc = bindField(st, i++, desc.fields[field], at.record().data());
-            rc != SQLITE_OK)
+    for (const sql::SortValue& v : q.values)
+        if (const int rc = bindSortValue(st, i++, desc, v, at.record().data()); rc != SQLITE_OK)
             return rc;
     if (q.bindsRow)
         if (const int rc = sqlite3_bind_int64(st, i++, at.id()); rc != SQLITE_OK) return rc;

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "platform/files/record_codec.h"
 #include "platform/files/record_file.h"
 #include "platform/files/record_file_impl.h"
@@ -11,11 +13,13 @@ namespace pordex::files {
 
 using namespace detail;
 
-// A read failed: a lock held past the recovery time, or anything else.
-void RecordFile::readFailed(int rc, std::string text) {
-    auto [code, described] = describe(rc, impl_->db);
-    lastError_ = text.empty() ? code : ErrorCode::NotOpen;
-    lastErrorText_ = text.empty() ? described : std::move(text);
+void RecordFile::readFailed(int rc, ErrorCode code, std::string_view text) {
+    if (code != ErrorCode::None) {
+        lastError_ = code;
+        lastErrorText_ = text;
+    } else {
+        std::tie(lastError_, lastErrorText_) = describe(rc, impl_->db);
+    }
     if (lastError_ == ErrorCode::Locked)
         errors_.report(ErrorKind::Notice, kHeldTitle, fill(kHeldText, displayName(), {}), status_);
     else
@@ -25,7 +29,7 @@ void RecordFile::readFailed(int rc, std::string text) {
 
 Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
     if (!isOpen()) {
-        readFailed(SQLITE_MISUSE, std::string(kNotOpenText));
+        readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
         return Status::Failed;
     }
     lastError_ = ErrorCode::None;
@@ -36,13 +40,13 @@ Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
         return Status::NotFound;
     }
     int rc;
-    sqlite3_stmt* st = impl_->prepare(sql::fetchQuery(desc_, key), rc);
+    sqlite3_stmt* st = impl_->prepare(sql::fetchQuery(desc_, key, impl_->version), rc);
     if (!st) {
         readFailed(rc);
         return Status::Failed;
     }
     StmtUse use(st);
-    rc = bindField(st, 1, desc_.fields[desc_.keys[static_cast<std::size_t>(key)].field], rec);
+    rc = bindSortValue(st, 1, desc_, sql::keyValue(desc_, key, impl_->version), rec);
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
         decodeRow(st, 1, desc_, static_cast<std::byte*>(out));
@@ -59,7 +63,7 @@ Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
 
 Status RecordFile::get(RowId id, void* out) {
     if (!isOpen()) {
-        readFailed(SQLITE_MISUSE, std::string(kNotOpenText));
+        readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
         return Status::Failed;
     }
     lastError_ = ErrorCode::None;
@@ -87,7 +91,7 @@ Status RecordFile::get(RowId id, void* out) {
 
 std::int64_t RecordFile::count() {
     if (!isOpen()) {
-        readFailed(SQLITE_MISUSE, std::string(kNotOpenText));
+        readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
         return -1;
     }
     int rc;
@@ -108,7 +112,7 @@ std::int64_t RecordFile::count() {
 bool RecordFile::read(const Order& order, const Position& from, Direction direction, std::size_t n,
                       std::vector<Row>& out, const RecordFilter& filter) {
     if (!isOpen()) {
-        readFailed(SQLITE_MISUSE, std::string(kNotOpenText));
+        readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
         return false;
     }
     lastError_ = ErrorCode::None;
@@ -117,16 +121,18 @@ bool RecordFile::read(const Order& order, const Position& from, Direction direct
     Order o = order;
     if (o.key >= static_cast<int>(desc_.keys.size())) o.key = -1;
     const auto& positioned = from.record();
+    // A position holds a record of the file it was taken in.
     if ((from.kind() == Position::Kind::AtKey || from.kind() == Position::Kind::Before ||
          from.kind() == Position::Kind::After) &&
-        positioned.size() < desc_.recordSize) {
-        readFailed(SQLITE_MISUSE, std::string(kBadPositionText));
+        positioned.size() != desc_.recordSize) {
+        readFailed(SQLITE_MISUSE, ErrorCode::BadPosition, kBadPositionText);
         return false;
     }
     if (const TextFilter* text = filter.target<TextFilter>(); text && &text->desc() == &desc_)
         return readText(o, from, direction, n, out, *text);
     std::size_t got = 0;
-    for (const sql::SeekQuery& q : sql::seekQueries(desc_, o, from.kind(), direction)) {
+    for (const sql::SeekQuery& q :
+         sql::seekQueries(desc_, o, from.kind(), direction, {}, impl_->version)) {
         int rc;
         sqlite3_stmt* st = impl_->prepare(q.sql, rc);
         if (!st) {
@@ -203,7 +209,7 @@ bool RecordFile::readText(const Order& order, const Position& from, Direction di
     std::vector<std::byte> lastKey(desc_.recordSize);
     bool probing = true;
     for (const sql::SeekQuery& q :
-         sql::seekQueries(desc_, order, from.kind(), direction, columns)) {
+         sql::seekQueries(desc_, order, from.kind(), direction, columns, impl_->version)) {
         int next;
         sqlite3_stmt* st = prepareSeek(q, from, next);
         if (!st) return false;
@@ -237,7 +243,8 @@ bool RecordFile::readText(const Order& order, const Position& from, Direction di
 
     const Position beyond = direction == Direction::Forward ? Position::after(lastId, lastKey)
                                                             : Position::before(lastId, lastKey);
-    const sql::SeekQuery q = sql::scanQuery(desc_, order, beyond.kind(), direction, test, k);
+    const sql::SeekQuery q =
+        sql::scanQuery(desc_, order, beyond.kind(), direction, test, k, impl_->version);
     int next;
     sqlite3_stmt* st = prepareSeek(q, beyond, next);
     if (!st) return false;

@@ -52,10 +52,13 @@ int transaction(sqlite3* db, const char* begin, F body) {
 int execEach(sqlite3* db, const std::vector<std::string>& stmts);
 
 // Checks, in one read transaction, that the database is one of our record files with this
-// layout, and whether its keys fit; an empty one gets the schema when it can be written.
-Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk);
+// layout, and whether its keys fit those of its schema `version`; an empty one gets the schema
+// when it can be written.
+Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk, int& version);
 
-// Drops every index and trigger and builds the declared ones again, with a fresh count.
-int rebuildKeys(sqlite3* db, const FileDesc& desc);
+// Drops every index and trigger and builds the declared ones again, with a fresh count; a file
+// of an older schema is converted to the current one, nothing stored lost. `version` gets the
+// file's schema version.
+int rebuildKeys(sqlite3* db, const FileDesc& desc, int& version);
 
 }  // namespace pordex::files::detail

@@ -26,11 +26,16 @@ int beginWrite(RecordFile::Impl& impl) {
     return rc;
 }
 
-// Binds every field of `rec` from parameter 1 on; the next free parameter in `next`.
-int bindFields(sqlite3_stmt* st, const FileDesc& desc, const std::byte* rec, int& next) {
+// Binds every field of `rec` from parameter 1 on, then its sort columns when the file keeps
+// them; the next free parameter in `next`.
+int bindFields(sqlite3_stmt* st, const FileDesc& desc, int version, const std::byte* rec,
+               int& next) {
     next = 1;
     for (const FieldDesc& f : desc.fields)
         if (const int rc = bindField(st, next++, f, rec); rc != SQLITE_OK) return rc;
+    if (version < sql::kFirstSortColumnVersion) return SQLITE_OK;
+    for (const sql::SortValue& v : sql::sortColumnsOf(desc))
+        if (const int rc = bindSortValue(st, next++, desc, v, rec); rc != SQLITE_OK) return rc;
     return SQLITE_OK;
 }
 
@@ -41,10 +46,10 @@ Change findDuplicate(RecordFile::Impl& impl, const FileDesc& desc, const std::by
     for (std::size_t k = 0; k < desc.keys.size(); ++k) {
         const int key = static_cast<int>(k);
         if (!desc.keys[k].unique || !inKey(desc, key, rec)) continue;
-        sqlite3_stmt* st = impl.prepare(sql::duplicateQuery(desc, key), c.rc);
+        sqlite3_stmt* st = impl.prepare(sql::duplicateQuery(desc, key, impl.version), c.rc);
         if (!st) return c;
         StmtUse use(st);
-        c.rc = bindField(st, 1, desc.fields[desc.keys[k].field], rec);
+        c.rc = bindSortValue(st, 1, desc, sql::keyValue(desc, key, impl.version), rec);
         if (c.rc == SQLITE_OK) c.rc = sqlite3_bind_int64(st, 2, self);
         if (c.rc == SQLITE_OK) c.rc = sqlite3_step(st);
         if (c.rc == SQLITE_ROW) {
@@ -69,7 +74,7 @@ Change insertRow(RecordFile::Impl& impl, const FileDesc& desc, const std::byte* 
     if (!st) return c;
     StmtUse use(st);
     int next;
-    c.rc = bindFields(st, desc, rec, next);
+    c.rc = bindFields(st, desc, impl.version, rec, next);
     if (c.rc == SQLITE_OK) c.rc = sqlite3_step(st);
     if (c.rc == SQLITE_DONE) {
         c.rc = SQLITE_OK;
@@ -199,7 +204,7 @@ bool RecordFile::update(RowId id, const void* record) {
         if (!st) return c;
         StmtUse use(st);
         int next;
-        c.rc = bindFields(st, desc_, rec, next);
+        c.rc = bindFields(st, desc_, impl_->version, rec, next);
         if (c.rc == SQLITE_OK) c.rc = sqlite3_bind_int64(st, next, id);
         if (c.rc == SQLITE_OK) c.rc = sqlite3_step(st);
         if (c.rc == SQLITE_DONE) {
