@@ -152,6 +152,11 @@ void RecordFile::Impl::useSchema(const FileDesc& desc, int v) {
     version = v;
     insertSql = sql::insertRecord(desc, v);
     updateSql = sql::updateRecord(desc, v);
+    sortColumns.clear();
+    if (v >= sql::kFirstSortColumnVersion) sortColumns = sql::sortColumnsOf(desc);
+    keyValues.clear();
+    for (int k = 0; k < static_cast<int>(desc.keys.size()); ++k)
+        keyValues.push_back(sql::keyValue(desc, k, v));
 }
 
 RecordFile::~RecordFile() = default;

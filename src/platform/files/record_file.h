@@ -11,6 +11,8 @@
 #include "platform/files/error_manager.h"
 #include "platform/files/layout.h"
 
+struct sqlite3_stmt;
+
 namespace pordex::files {
 
 namespace detail {
@@ -180,6 +182,8 @@ class RecordFile {
                   std::vector<Row>& out, const TextFilter& filter);
     bool writeRecords(const RecordSource& source, bool replace, std::size_t* failedAt,
                       RowId* lastId);
+    // Steps a bound lookup (`bindRc`: the result of binding it) and copies out what it finds.
+    Status lookUp(sqlite3_stmt* st, int bindRc, void* out, RowId* id);
     // A read failed: the store's result `rc`, or, with `code`, what the layer found itself.
     void readFailed(int rc, ErrorCode code = ErrorCode::None, std::string_view text = {});
     // Runs `body` as one write transaction: begun (or held back), committed or undone; a failure

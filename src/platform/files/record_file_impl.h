@@ -22,6 +22,9 @@ struct RecordFile::Impl {
     std::unordered_map<std::string, sqlite3_stmt*> cache;
     int version = sql::kSchemaVersion;  // of the open file's schema
     std::string insertSql, updateSql, deleteSql, getSql, countSql;
+    // What a change binds after the fields (none before sort columns), and what a lookup by
+    // each key binds.
+    std::vector<sql::SortValue> sortColumns, keyValues;
     std::vector<std::byte> scratch;
     // Waiting for locks (LockWait::Poll): when the first held-back attempt met the lock, and
     // whether the last operation was held back.

@@ -46,8 +46,13 @@ Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
         return Status::Failed;
     }
     StmtUse use(st);
-    rc = bindSortValue(st, 1, desc_, sql::keyValue(desc_, key, impl_->version), rec);
-    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    return lookUp(st,
+                  bindSortValue(st, 1, desc_, impl_->keyValues[static_cast<std::size_t>(key)], rec),
+                  out, id);
+}
+
+Status RecordFile::lookUp(sqlite3_stmt* st, int bindRc, void* out, RowId* id) {
+    const int rc = bindRc == SQLITE_OK ? sqlite3_step(st) : bindRc;
     if (rc == SQLITE_ROW) {
         decodeRow(st, 1, desc_, static_cast<std::byte*>(out));
         if (id) *id = sqlite3_column_int64(st, 0);
@@ -75,18 +80,7 @@ Status RecordFile::get(RowId id, void* out) {
         return Status::Failed;
     }
     StmtUse use(st);
-    rc = sqlite3_bind_int64(st, 1, id);
-    if (rc == SQLITE_OK) rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        decodeRow(st, 1, desc_, static_cast<std::byte*>(out));
-        return Status::Ok;
-    }
-    if (rc == SQLITE_DONE) {
-        lastError_ = ErrorCode::NotFound;
-        return Status::NotFound;
-    }
-    readFailed(rc);
-    return Status::Failed;
+    return lookUp(st, sqlite3_bind_int64(st, 1, id), out, nullptr);
 }
 
 std::int64_t RecordFile::count() {

@@ -28,13 +28,12 @@ int beginWrite(RecordFile::Impl& impl) {
 
 // Binds every field of `rec` from parameter 1 on, then its sort columns when the file keeps
 // them; the next free parameter in `next`.
-int bindFields(sqlite3_stmt* st, const FileDesc& desc, int version, const std::byte* rec,
+int bindFields(RecordFile::Impl& impl, sqlite3_stmt* st, const FileDesc& desc, const std::byte* rec,
                int& next) {
     next = 1;
     for (const FieldDesc& f : desc.fields)
         if (const int rc = bindField(st, next++, f, rec); rc != SQLITE_OK) return rc;
-    if (version < sql::kFirstSortColumnVersion) return SQLITE_OK;
-    for (const sql::SortValue& v : sql::sortColumnsOf(desc))
+    for (const sql::SortValue& v : impl.sortColumns)
         if (const int rc = bindSortValue(st, next++, desc, v, rec); rc != SQLITE_OK) return rc;
     return SQLITE_OK;
 }
@@ -49,7 +48,7 @@ Change findDuplicate(RecordFile::Impl& impl, const FileDesc& desc, const std::by
         sqlite3_stmt* st = impl.prepare(sql::duplicateQuery(desc, key, impl.version), c.rc);
         if (!st) return c;
         StmtUse use(st);
-        c.rc = bindSortValue(st, 1, desc, sql::keyValue(desc, key, impl.version), rec);
+        c.rc = bindSortValue(st, 1, desc, impl.keyValues[k], rec);
         if (c.rc == SQLITE_OK) c.rc = sqlite3_bind_int64(st, 2, self);
         if (c.rc == SQLITE_OK) c.rc = sqlite3_step(st);
         if (c.rc == SQLITE_ROW) {
@@ -74,7 +73,7 @@ Change insertRow(RecordFile::Impl& impl, const FileDesc& desc, const std::byte* 
     if (!st) return c;
     StmtUse use(st);
     int next;
-    c.rc = bindFields(st, desc, impl.version, rec, next);
+    c.rc = bindFields(impl, st, desc, rec, next);
     if (c.rc == SQLITE_OK) c.rc = sqlite3_step(st);
     if (c.rc == SQLITE_DONE) {
         c.rc = SQLITE_OK;
@@ -204,7 +203,7 @@ bool RecordFile::update(RowId id, const void* record) {
         if (!st) return c;
         StmtUse use(st);
         int next;
-        c.rc = bindFields(st, desc_, impl_->version, rec, next);
+        c.rc = bindFields(*impl_, st, desc_, rec, next);
         if (c.rc == SQLITE_OK) c.rc = sqlite3_bind_int64(st, next, id);
         if (c.rc == SQLITE_OK) c.rc = sqlite3_step(st);
         if (c.rc == SQLITE_DONE) {
