@@ -916,6 +916,46 @@ TEST_F(RecordFileTest, FilesOfTheOlderSchemaAreReadAsTheyAreAndConvertedWhenWrit
     EXPECT_TRUE(errors.reports().empty());
 }
 
+// A file of the older schema that another program holds busy is used as it is; when another
+// connection converts it meanwhile, the one using it goes on with the new schema.
+TEST_F(RecordFileTest, AFileInUseWhenItCouldNotBeConvertedFollowsItsConversion) {
+    auto add = [](RecordFile& f, const char* ks) {
+        KszRecord z;
+        z.KS = ks;
+        return f.insert(&z);
+    };
+    {
+        RecordFile f(kszFile());
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(add(f, "счет"));
+        ASSERT_TRUE(add(f, "ABC"));
+    }
+    makeVersion2(kszFile(), {"CREATE INDEX \"KSZ_KEY_1\" ON \"KSZ\" (\"KS\" COLLATE PDX_NOCASE) "
+                             "WHERE \"KS\" <> ''"});
+    RecordFile used(kszFile());
+    used.setLockWait(files::LockWait::Poll);
+    {
+        RawDb other("DATA/Ksz.dat");
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        ASSERT_TRUE(used.open());
+        other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(RawDb("DATA/Ksz.dat").text("PRAGMA user_version"), "2");
+    ASSERT_TRUE(add(used, "Ёлка"));
+    {
+        RecordFile converting(kszFile());
+        ASSERT_TRUE(converting.open());
+    }
+    EXPECT_EQ(RawDb("DATA/Ksz.dat").text("PRAGMA user_version"), "3");
+    ASSERT_TRUE(add(used, "abd"));
+    std::vector<std::string> order;
+    for (const Row& r : readAll(used, Order::byKey(0)))
+        order.push_back(recordOf<KszRecord>(r).KS.utf8());
+    EXPECT_EQ(order, (std::vector<std::string>{"ABC", "abd", "Ёлка", "счет"}));
+    EXPECT_TRUE(errors.reports().empty());
+    EXPECT_EQ(RawDb("DATA/Ksz.dat").text("PRAGMA integrity_check"), "ok");
+}
+
 // Opens a read-only Rew.dat; as root the check runs in a child that drops to "nobody", since
 // file modes do not bind root.
 TEST_F(RecordFileTest, AFileThatCannotBeWrittenOpensReadOnlyWithANotice) {

@@ -159,6 +159,18 @@ void RecordFile::Impl::useSchema(const FileDesc& desc, int v) {
         keyValues.push_back(sql::keyValue(desc, k, v));
 }
 
+int RecordFile::Impl::followConversion(const FileDesc& desc) {
+    if (version >= sql::kSchemaVersion) return SQLITE_OK;
+    int rc;
+    sqlite3_stmt* st = prepare("PRAGMA user_version", rc);
+    if (!st) return rc;
+    StmtUse use(st);
+    rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) return rc;
+    if (sqlite3_column_int(st, 0) == sql::kSchemaVersion) useSchema(desc, sql::kSchemaVersion);
+    return SQLITE_OK;
+}
+
 RecordFile::~RecordFile() = default;
 
 std::string RecordFile::displayName() const {

@@ -40,6 +40,9 @@ struct RecordFile::Impl {
     void closeDb();
     // The statements for a file of schema `v`.
     void useSchema(const FileDesc& desc, int v);
+    // A file used as it was written before sort columns may be converted by another connection
+    // meanwhile: the statements then follow the new schema. The SQLite result code.
+    int followConversion(const FileDesc& desc);
     sqlite3_stmt* prepare(const std::string& sql, int& rc);
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
     int exec(const std::string& sql) { return exec(sql.c_str()); }

@@ -39,8 +39,9 @@ Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
         lastError_ = ErrorCode::NotFound;
         return Status::NotFound;
     }
-    int rc;
-    sqlite3_stmt* st = impl_->prepare(sql::fetchQuery(desc_, key, impl_->version), rc);
+    int rc = impl_->followConversion(desc_);
+    sqlite3_stmt* st =
+        rc == SQLITE_OK ? impl_->prepare(sql::fetchQuery(desc_, key, impl_->version), rc) : nullptr;
     if (!st) {
         readFailed(rc);
         return Status::Failed;
@@ -120,6 +121,10 @@ bool RecordFile::read(const Order& order, const Position& from, Direction direct
          from.kind() == Position::Kind::After) &&
         positioned.size() != desc_.recordSize) {
         readFailed(SQLITE_MISUSE, ErrorCode::BadPosition, kBadPositionText);
+        return false;
+    }
+    if (const int rc = impl_->followConversion(desc_); rc != SQLITE_OK) {
+        readFailed(rc);
         return false;
     }
     if (const TextFilter* text = filter.target<TextFilter>(); text && &text->desc() == &desc_)

@@ -105,6 +105,7 @@ bool RecordFile::transact(const Message& failure, const std::function<Change()>&
     if (isOpen()) {
         c.rc = beginWrite(*impl_);
         if (heldBack(c.rc)) return false;
+        if (c.rc == SQLITE_OK) c.rc = impl_->followConversion(desc_);
         if (c.rc == SQLITE_OK) c = body();
         if (c.stopped) {
             impl_->rollback();
