@@ -18,6 +18,7 @@
 #include "data/file_layouts.h"
 #include "files/error_recorder.h"
 #include "platform/files/record_sql.h"
+#include "platform/runtime/codec.h"
 #include "support/file_rights.h"
 #include "support/temp_workdir.h"
 
@@ -64,7 +65,6 @@ struct RawDb {
     sqlite3* db = nullptr;
     explicit RawDb(const std::string& path) {
         EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        files::sql::registerCollations(db);
         sqlite3_busy_timeout(db, 10000);
     }
     ~RawDb() { sqlite3_close(db); }
@@ -295,6 +295,104 @@ TEST_F(RecordFileTest, NocaseUniqueKeyRefusesTheSameNameInOtherCase) {
               "Добавление этой записи создает дублирование для ключа: Nam:KEY_1");
     n.NAME = "Ромашка 2";
     EXPECT_TRUE(f.insert(&n));
+}
+
+// Text keys order by the Windows-1251 bytes of the fixed-width field: a shorter text as if
+// blank padded (so a control byte after it comes first), Latin before Cyrillic, Ё and № where
+// the code page has them, case folded in both scripts. Ties stay in file order.
+TEST_F(RecordFileTest, TextKeysFollowTheCodePageWithBlankPaddingAndFolding) {
+    const std::vector<std::string> ordered = {"ab\x01", "ab",     "AB", "ab!",  "abc",
+                                              "Zebra",  "zeta",   "ёж", "Ёлка", "№5",
+                                              "аист",   "Яблоко", "яма"};
+    const std::vector<std::string> added = {"яма",    "ab!",  "Ёлка", "ab",   "Zebra",  "№5", "abc",
+                                            "ab\x01", "аист", "AB",   "zeta", "Яблоко", "ёж"};
+    RecordFile f(kszFile());
+    ASSERT_TRUE(f.open());
+    for (const std::string& ks : added) {
+        KszRecord z;
+        z.KS = ks;
+        ASSERT_TRUE(f.insert(&z)) << ks;
+    }
+    std::vector<std::string> order;
+    for (const Row& r : readAll(f, Order::byKey(0)))
+        order.push_back(recordOf<KszRecord>(r).KS.utf8());
+    EXPECT_EQ(order, ordered);
+
+    // The locator and the fetch compare the same way.
+    const std::vector<std::pair<std::string, std::string>> probes = {
+        {"AB", "ab"}, {"AB!", "ab!"}, {"ё", "ёж"}, {"ЁЛКА", "Ёлка"}, {"я", "Яблоко"}, {"ЯМЫ", ""}};
+    for (const auto& [probe, first] : probes) {
+        SCOPED_TRACE(probe);
+        KszRecord key;
+        key.KS = probe;
+        std::vector<Row> rows;
+        ASSERT_TRUE(
+            f.read(Order::byKey(0), Position::atKey(bytesOf(key)), Direction::Forward, 1, rows));
+        EXPECT_EQ(rows.empty() ? "" : recordOf<KszRecord>(rows[0]).KS.utf8(), first);
+    }
+    KszRecord key, out;
+    key.KS = "ЯМА";
+    ASSERT_EQ(f.fetch(0, &key, &out), Status::Ok);
+    EXPECT_EQ(out.KS.utf8(), "яма");
+}
+
+// The journal's document numbers, within one date from the highest down: a leading number
+// (blanks and zeros before it aside) by its value, then the rest of the text, then the whole
+// text; texts without a number after all numbered ones.
+TEST_F(RecordFileTest, DocumentNumbersOrderByTheirValue) {
+    const std::vector<std::string> ascending = {" 7",   "007",   "7", "15", "15??", "15а", "762",
+                                                "2204", "99999", "",  "А1", "Я",    "б"};
+    const std::vector<std::string> added = {"762", "Я",  "15а", "7",  "",      "2204", "007",
+                                            "б",   "15", " 7",  "А1", "99999", "15??"};
+    RecordFile f(rewFile());
+    ASSERT_TRUE(f.open());
+    for (const std::string& n : added) {
+        RewRecord r;
+        r.DDD = 5;
+        r.N_DOK = n;
+        ASSERT_TRUE(f.insert(&r)) << n;
+    }
+    std::vector<std::string> order;
+    for (const Row& r : readAll(f, Order::byKey(0)))
+        order.push_back(
+            std::string(reinterpret_cast<const char*>(recordOf<RewRecord>(r).N_DOK.bytes), 5));
+    std::vector<std::string> want;
+    for (auto it = ascending.rbegin(); it != ascending.rend(); ++it) {
+        std::string padded = utf8ToCp1251(*it);
+        padded.resize(5, ' ');
+        want.push_back(padded);
+    }
+    EXPECT_EQ(order, want);
+}
+
+// A position that holds no record of the file is reported as such; the file stays open.
+TEST_F(RecordFileTest, APositionOfAnotherFileIsABadPosition) {
+    RecordFile f(kbpFile());
+    ASSERT_TRUE(f.open());
+    KbpRecord k;
+    k.NOMER = 1;
+    RowId id = 0;
+    ASSERT_TRUE(f.insert(&k, &id));
+    const std::vector<std::byte> shorter(sizeof(KbpRecord) - 1), longer(sizeof(KbpRecord) + 1);
+    for (const Position& p : {Position::atKey(shorter), Position::before(id, longer),
+                              Position::after(id, std::span<const std::byte>{})}) {
+        errors.clear();
+        std::vector<Row> rows;
+        EXPECT_FALSE(f.read(Order::byKey(0), p, Direction::Forward, 5, rows));
+        EXPECT_TRUE(rows.empty());
+        EXPECT_EQ(f.lastError(), files::ErrorCode::BadPosition);
+        ASSERT_EQ(errors.reports().size(), 1u);
+        EXPECT_EQ(errors.reports()[0].title, "Ошибка доступа к записи");
+        EXPECT_EQ(errors.reports()[0].text,
+                  "Ошибка: (неверная позиция) возникла при доступе к файлу DATA/Kbp.dat.  "
+                  "Возвращаемся к предыдущему окну.");
+        EXPECT_TRUE(f.isOpen());
+    }
+    EXPECT_EQ(readAll(f, Order::byKey(0)).size(), 1u);
+    f.close();
+    std::vector<Row> rows;
+    EXPECT_FALSE(f.read(Order::byKey(0), Position::first(), Direction::Forward, 5, rows));
+    EXPECT_EQ(f.lastError(), files::ErrorCode::NotOpen);
 }
 
 TEST_F(RecordFileTest, FileOrderIsTheOrderOfAddingAlsoAfterDeletes) {
@@ -697,6 +795,165 @@ TEST_F(RecordFileTest, KeyThatCannotBeRebuiltEndsTheProgram) {
     EXPECT_EQ(errors.ends(), 1);
     RawDb raw("DATA/Kbp.dat");
     EXPECT_EQ(raw.text("SELECT count(*) FROM KBP"), "2");  // nothing lost
+}
+
+// Turns a file written now into one of schema version 2, as the program wrote them before it
+// kept sort columns: its text keys indexed with collations of its own (`oldIndexes`, the
+// statements of that version), which no plain reader has.
+void makeVersion2(const files::FileDesc& d, const std::vector<std::string>& oldIndexes) {
+    RawDb raw(std::string(d.path));
+    files::sql::registerLegacyCollations(raw.db);
+    std::vector<std::string> stmts;
+    for (const auto& k : d.keys)
+        stmts.push_back("DROP INDEX \"" + std::string(d.label) + "_" + std::string(k.name) + "\"");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw.db, ("PRAGMA table_info(\"" + std::string(d.label) + "\")").c_str(), -1,
+                       &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string col = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        if (col[0] == '_' && col != "_rec")
+            stmts.push_back("ALTER TABLE \"" + std::string(d.label) + "\" DROP COLUMN \"" + col +
+                            "\"");
+    }
+    sqlite3_finalize(st);
+    stmts.insert(stmts.end(), oldIndexes.begin(), oldIndexes.end());
+    stmts.push_back("PRAGMA user_version = 2");
+    // A rollback journal, which a reader who may not write the folder can read without.
+    stmts.push_back("PRAGMA journal_mode = delete");
+    for (const auto& s : stmts) ASSERT_EQ(raw.exec(s), SQLITE_OK) << s;
+}
+
+// What a reader sees of a file: every record in file order, and the key's order.
+struct Seen {
+    std::vector<std::pair<RowId, std::vector<std::byte>>> records;
+    std::vector<RowId> keyOrder;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen seen(RecordFile& f) {
+    Seen s;
+    for (Row& r : readAll(f, Order::file())) s.records.emplace_back(r.id, std::move(r.bytes));
+    s.keyOrder = ids(readAll(f, Order::byKey(0)));
+    return s;
+}
+
+TEST_F(RecordFileTest, FilesOfTheOlderSchemaAreReadAsTheyAreAndConvertedWhenWritable) {
+    RecordFile rew(rewFile()), ksz(kszFile());
+    ASSERT_TRUE(rew.open());
+    ASSERT_TRUE(ksz.open());
+    const char* numbers[] = {"2204", "762", "15??", "", "А1", " 7", "007"};
+    const char* accounts[] = {"Счет", "СЧЕТ", "abc", "ABC", "ёж", "Ёлка", "", "№5"};
+    for (int i = 0; i < 40; ++i) {
+        RewRecord r;
+        r.DDD = i % 3;  // a third outside the key
+        r.N_DOK = numbers[i % std::size(numbers)];
+        r.NAME = "Оплата по счету " + std::to_string(i);
+        r.SUMMA = i == 7 ? -0.0 : i * 10.5;
+        ASSERT_TRUE(rew.insert(&r));
+        KszRecord z;
+        z.MFO = i;
+        z.KS = accounts[i % std::size(accounts)];
+        ASSERT_TRUE(ksz.insert(&z));
+    }
+    const Seen rewBefore = seen(rew), kszBefore = seen(ksz);
+    rew.close();
+    ksz.close();
+    makeVersion2(rewFile(), {"CREATE INDEX \"REW_KEY_4\" ON \"REW\" (\"DDD\", \"N_DOK\" COLLATE "
+                             "PDX_NUMTEXT DESC) WHERE \"DDD\" <> 0"});
+    makeVersion2(kszFile(), {"CREATE INDEX \"KSZ_KEY_1\" ON \"KSZ\" (\"KS\" COLLATE PDX_NOCASE) "
+                             "WHERE \"KS\" <> ''"});
+    for (const char* path : {"DATA/Rew.dat", "DATA/Ksz.dat"})
+        EXPECT_NE(RawDb(path).text("PRAGMA integrity_check"), "ok") << path;  // as before
+
+    // Read-only, a file is read as it is: nothing to convert, nothing to report but the notice.
+    ASSERT_EQ(chmod(dir.data().c_str(), 0555), 0);
+    {
+        test::WithoutFileRights user;
+        ASSERT_TRUE(user.ok());
+        ASSERT_TRUE(rew.open());
+        ASSERT_TRUE(ksz.open());
+        EXPECT_TRUE(rew.readOnly());
+        EXPECT_EQ(errors.titles(), (std::vector<std::string>(2, "Доступ запрещен")));
+        EXPECT_TRUE(seen(rew) == rewBefore);
+        EXPECT_TRUE(seen(ksz) == kszBefore);
+        KszRecord key, out;
+        key.KS = "ЁЛКА";
+        ASSERT_EQ(ksz.fetch(0, &key, &out), Status::Ok);
+        EXPECT_EQ(out.KS.utf8(), "Ёлка");
+        rew.close();
+        ksz.close();
+    }
+    chmod(dir.data().c_str(), 0755);
+    EXPECT_EQ(RawDb("DATA/Rew.dat").text("PRAGMA user_version"), "2");
+
+    // Writable, it is converted on the way, silently, and nothing stored is lost.
+    errors.clear();
+    ASSERT_TRUE(rew.open());
+    ASSERT_TRUE(ksz.open());
+    EXPECT_TRUE(errors.reports().empty());
+    EXPECT_TRUE(seen(rew) == rewBefore);
+    EXPECT_TRUE(seen(ksz) == kszBefore);
+    for (const char* path : {"DATA/Rew.dat", "DATA/Ksz.dat"}) {
+        RawDb raw(path);
+        EXPECT_EQ(raw.text("PRAGMA user_version"), "3") << path;
+        EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok") << path;
+        EXPECT_EQ(raw.text("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%COLLATE%'"), "0");
+    }
+    // The converted keys take new records in their places.
+    RewRecord r;
+    r.DDD = 1;
+    r.N_DOK = "763";
+    RowId id = 0;
+    ASSERT_TRUE(rew.insert(&r, &id));
+    const auto after = ids(readAll(rew, Order::byKey(0)));
+    std::vector<RewRecord> keyed;
+    for (const Row& row : readAll(rew, Order::byKey(0))) keyed.push_back(recordOf<RewRecord>(row));
+    const auto at = std::find(after.begin(), after.end(), id) - after.begin();
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(keyed[at - 1].DDD, 1);
+    EXPECT_TRUE(keyed[at - 1].N_DOK.equalsUtf8("2204"));
+    EXPECT_TRUE(keyed[at + 1].N_DOK.equalsUtf8("762"));
+    EXPECT_TRUE(errors.reports().empty());
+}
+
+// A file of the older schema that another program holds busy is used as it is; when another
+// connection converts it meanwhile, the one using it goes on with the new schema.
+TEST_F(RecordFileTest, AFileInUseWhenItCouldNotBeConvertedFollowsItsConversion) {
+    auto add = [](RecordFile& f, const char* ks) {
+        KszRecord z;
+        z.KS = ks;
+        return f.insert(&z);
+    };
+    {
+        RecordFile f(kszFile());
+        ASSERT_TRUE(f.open());
+        ASSERT_TRUE(add(f, "счет"));
+        ASSERT_TRUE(add(f, "ABC"));
+    }
+    makeVersion2(kszFile(), {"CREATE INDEX \"KSZ_KEY_1\" ON \"KSZ\" (\"KS\" COLLATE PDX_NOCASE) "
+                             "WHERE \"KS\" <> ''"});
+    RecordFile used(kszFile());
+    used.setLockWait(files::LockWait::Poll);
+    {
+        RawDb other("DATA/Ksz.dat");
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        ASSERT_TRUE(used.open());
+        other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(RawDb("DATA/Ksz.dat").text("PRAGMA user_version"), "2");
+    ASSERT_TRUE(add(used, "Ёлка"));
+    {
+        RecordFile converting(kszFile());
+        ASSERT_TRUE(converting.open());
+    }
+    EXPECT_EQ(RawDb("DATA/Ksz.dat").text("PRAGMA user_version"), "3");
+    ASSERT_TRUE(add(used, "abd"));
+    std::vector<std::string> order;
+    for (const Row& r : readAll(used, Order::byKey(0)))
+        order.push_back(recordOf<KszRecord>(r).KS.utf8());
+    EXPECT_EQ(order, (std::vector<std::string>{"ABC", "abd", "Ёлка", "счет"}));
+    EXPECT_TRUE(errors.reports().empty());
+    EXPECT_EQ(RawDb("DATA/Ksz.dat").text("PRAGMA integrity_check"), "ok");
 }
 
 // Opens a read-only Rew.dat; as root the check runs in a child that drops to "nobody", since

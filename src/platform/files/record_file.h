@@ -11,7 +11,14 @@
 #include "platform/files/error_manager.h"
 #include "platform/files/layout.h"
 
+struct sqlite3_stmt;
+
 namespace pordex::files {
+
+namespace detail {
+struct Message;
+struct Change;
+}  // namespace detail
 
 // A record's place in file order. It stays the same for the life of the record.
 using RowId = std::int64_t;
@@ -69,13 +76,14 @@ class TextFilter;
 // What went wrong in the last operation of a file.
 enum class ErrorCode {
     None,
-    NotFound,   // no such record (a fetch that finds nothing; not reported)
-    Duplicate,  // a unique key would hold the value twice
-    Locked,     // another connection held the file longer than the lock-recovery time
-    ReadOnly,   // the file is open for reading only
-    BadValue,   // a field value the file cannot hold (a REAL that is not a number)
-    NotOpen,    // the file is not open
-    Failed,     // any other failure of the store
+    NotFound,     // no such record (a fetch that finds nothing; not reported)
+    Duplicate,    // a unique key would hold the value twice
+    Locked,       // another connection held the file longer than the lock-recovery time
+    ReadOnly,     // the file is open for reading only
+    BadValue,     // a field value the file cannot hold (a REAL that is not a number)
+    NotOpen,      // the file is not open
+    BadPosition,  // a read from a position that holds no record of this file
+    Failed,       // any other failure of the store
 };
 
 enum class Status { Ok, NotFound, Failed };
@@ -174,7 +182,13 @@ class RecordFile {
                   std::vector<Row>& out, const TextFilter& filter);
     bool writeRecords(const RecordSource& source, bool replace, std::size_t* failedAt,
                       RowId* lastId);
-    void readFailed(int rc, std::string text = {});
+    // Steps a bound lookup (`bindRc`: the result of binding it) and copies out what it finds.
+    Status lookUp(sqlite3_stmt* st, int bindRc, void* out, RowId* id);
+    // A read failed: the store's result `rc`, or, with `code`, what the layer found itself.
+    void readFailed(int rc, ErrorCode code = ErrorCode::None, std::string_view text = {});
+    // Runs `body` as one write transaction: begun (or held back), committed or undone; a failure
+    // is reported with the title and text of `failure`.
+    bool transact(const detail::Message& failure, const std::function<detail::Change()>& body);
     // The operation met a lock: whether it is held back, with the wait accounted for.
     bool holdBack();
     // The same after an attempt to take the write lock that ended with `beginRc`.

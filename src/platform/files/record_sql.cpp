@@ -1,106 +1,52 @@
 #include "platform/files/record_sql.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "platform/files/text_filter.h"
-#include "platform/runtime/codec.h"
 
 namespace pordex::files::sql {
 namespace {
 
-bool ascii(const unsigned char* s, int n) {
-    for (int i = 0; i < n; ++i)
-        if (s[i] >= 0x80) return false;
-    return true;
-}
-
-// Compares two stored texts as the fixed-width Windows-1251 fields they stand for: byte order
-// of the code page, the shorter one as if padded with blanks.
-template <bool Nocase>
-int compareText(void*, int n1, const void* p1, int n2, const void* p2) {
-    auto s1 = static_cast<const unsigned char*>(p1);
-    auto s2 = static_cast<const unsigned char*>(p2);
-    std::string c1, c2;
-    if (!ascii(s1, n1) || !ascii(s2, n2)) {
-        c1 = utf8ToCp1251({reinterpret_cast<const char*>(s1), static_cast<std::size_t>(n1)});
-        c2 = utf8ToCp1251({reinterpret_cast<const char*>(s2), static_cast<std::size_t>(n2)});
-        s1 = reinterpret_cast<const unsigned char*>(c1.data());
-        s2 = reinterpret_cast<const unsigned char*>(c2.data());
-        n1 = static_cast<int>(c1.size());
-        n2 = static_cast<int>(c2.size());
-    }
-    const int n = std::max(n1, n2);
-    for (int i = 0; i < n; ++i) {
-        unsigned char a = i < n1 ? s1[i] : ' ';
-        unsigned char b = i < n2 ? s2[i] : ' ';
-        if constexpr (Nocase) {
-            a = cp1251Upper(a);
-            b = cp1251Upper(b);
-        }
-        if (a != b) return a < b ? -1 : 1;
-    }
-    return 0;
-}
-
-// The leading number of a stored text, leading blanks and zeros aside: its digits.
-std::string_view leadingNumber(std::string_view& s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    std::size_t n = 0;
-    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
-    std::string_view digits = s.substr(0, n);
-    s.remove_prefix(n);
-    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-    return digits;
-}
-
-// Document numbers: "762" before "2204", "15" before "15??", texts with no number after all
-// numbered ones; equal numbers and rests fall back to the text order, so the order is total.
-int compareNumberText(void*, int n1, const void* p1, int n2, const void* p2) {
-    std::string_view a(static_cast<const char*>(p1), static_cast<std::size_t>(n1));
-    std::string_view b(static_cast<const char*>(p2), static_cast<std::size_t>(n2));
-    std::string_view restA = a, restB = b;
-    const std::string_view da = leadingNumber(restA);
-    const std::string_view db = leadingNumber(restB);
-    if (da.empty() != db.empty()) return da.empty() ? 1 : -1;
-    if (da.size() != db.size()) return da.size() < db.size() ? -1 : 1;
-    if (const int c = da.compare(db)) return c < 0 ? -1 : 1;
-    if (const int c = compareText<false>(nullptr, int(restA.size()), restA.data(),
-                                         int(restB.size()), restB.data()))
-        return c;
-    return compareText<false>(nullptr, n1, p1, n2, p2);
-}
-
 struct SortColumn {
-    std::string expr;  // quoted column with its collation
-    std::size_t field;
+    std::string expr;  // the column, with its collation in files before sort columns
+    SortValue value;   // what a position binds for it
     bool descending;
 };
 
-std::string columnExpr(const FieldDesc& f, bool nocase) {
-    std::string e = quote(f.name);
-    if (f.type == FieldType::String) {
-        e += " COLLATE ";
-        e += nocase ? kNocaseCollation : kTextCollation;
+const char* legacyCollation(SortKind kind) {
+    switch (kind) {
+        case SortKind::Folded:
+            return kNocaseCollation;
+        case SortKind::Numbered:
+            return kNumberTextCollation;
+        default:
+            return kTextCollation;
     }
-    return e;
+}
+
+SortColumn sortColumn(const FileDesc& desc, std::size_t field, SortKind textKind, bool descending,
+                      int version) {
+    const FieldDesc& f = desc.fields[field];
+    if (f.type != FieldType::String) return {quote(f.name), {field, SortKind::Value}, descending};
+    if (version < kFirstSortColumnVersion)
+        return {quote(f.name) + " COLLATE " + legacyCollation(textKind),
+                {field, SortKind::Value},
+                descending};
+    const SortValue v{field, textKind};
+    return {quote(sortColumnName(desc, v)), v, descending};
 }
 
 // The columns a key orders by, before the row column.
-std::vector<SortColumn> sortColumns(const FileDesc& desc, int key) {
+std::vector<SortColumn> sortColumns(const FileDesc& desc, int key, int version) {
     std::vector<SortColumn> cols;
     if (key < 0) return cols;
     const KeyDesc& k = desc.keys[static_cast<std::size_t>(key)];
-    cols.push_back({columnExpr(desc.fields[k.field], k.nocase), k.field, false});
-    if (!k.unique && k.thenField >= 0) {
-        const auto tf = static_cast<std::size_t>(k.thenField);
-        std::string expr = columnExpr(desc.fields[tf], false);
-        if (k.thenNumeric && desc.fields[tf].type == FieldType::String)
-            expr = quote(desc.fields[tf].name) + " COLLATE " + kNumberTextCollation;
-        cols.push_back({expr, tf, k.thenDescending});
-    }
+    cols.push_back(
+        sortColumn(desc, k.field, k.nocase ? SortKind::Folded : SortKind::Text, false, version));
+    if (!k.unique && k.thenField >= 0)
+        cols.push_back(sortColumn(desc, static_cast<std::size_t>(k.thenField),
+                                  k.thenNumeric ? SortKind::Numbered : SortKind::Text,
+                                  k.thenDescending, version));
     return cols;
 }
 
@@ -132,17 +78,6 @@ std::string where(const std::vector<std::string>& conds) {
 }
 
 }  // namespace
-
-int registerCollations(sqlite3* db) {
-    int rc = sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr,
-                                         compareText<false>, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    rc = sqlite3_create_collation_v2(db, kNocaseCollation, SQLITE_UTF8, nullptr, compareText<true>,
-                                     nullptr);
-    if (rc != SQLITE_OK) return rc;
-    return sqlite3_create_collation_v2(db, kNumberTextCollation, SQLITE_UTF8, nullptr,
-                                       compareNumberText, nullptr);
-}
 
 std::string quote(std::string_view name) {
     std::string s = "\"";
@@ -181,7 +116,55 @@ std::string createTable(const FileDesc& desc) {
                 break;
         }
     }
+    // No default: a writer that does not keep them cannot add a record out of order.
+    for (const SortValue& v : sortColumnsOf(desc))
+        s += ", " + quote(sortColumnName(desc, v)) + " " + kSortColumnType + " NOT NULL";
     return s + ")";
+}
+
+std::vector<SortValue> sortColumnsOf(const FileDesc& desc) {
+    std::vector<SortValue> out;
+    for (int key = 0; key < static_cast<int>(desc.keys.size()); ++key)
+        for (const SortColumn& c : sortColumns(desc, key, kSchemaVersion)) {
+            const SortValue v = c.value;
+            if (v.kind == SortKind::Value) continue;
+            if (std::none_of(out.begin(), out.end(), [&](const SortValue& o) {
+                    return o.field == v.field && o.kind == v.kind;
+                }))
+                out.push_back(v);
+        }
+    return out;
+}
+
+std::string sortColumnName(const FileDesc& desc, SortValue v) {
+    const char* prefix = v.kind == SortKind::Folded     ? "_fold_"
+                         : v.kind == SortKind::Numbered ? "_num_"
+                                                        : "_text_";
+    return prefix + std::string(desc.fields[v.field].name);
+}
+
+std::string insertRecord(const FileDesc& desc, int version, bool withRow) {
+    std::string names, marks;
+    auto add = [&](const std::string& column) {
+        names += (names.empty() ? "" : ", ") + quote(column);
+        marks += marks.empty() ? "?" : ", ?";
+    };
+    if (withRow) add(kRowColumn);
+    for (const FieldDesc& f : desc.fields) add(std::string(f.name));
+    if (version >= kFirstSortColumnVersion)
+        for (const SortValue& v : sortColumnsOf(desc)) add(sortColumnName(desc, v));
+    return "INSERT INTO " + quote(desc.label) + " (" + names + ") VALUES (" + marks + ")";
+}
+
+std::string updateRecord(const FileDesc& desc, int version) {
+    std::string sets;
+    auto add = [&](const std::string& column) {
+        sets += (sets.empty() ? "" : ", ") + quote(column) + " = ?";
+    };
+    for (const FieldDesc& f : desc.fields) add(std::string(f.name));
+    if (version >= kFirstSortColumnVersion)
+        for (const SortValue& v : sortColumnsOf(desc)) add(sortColumnName(desc, v));
+    return "UPDATE " + quote(desc.label) + " SET " + sets + " WHERE " + quote(kRowColumn) + " = ?";
 }
 
 const char* columnType(FieldType type, int version) {
@@ -211,14 +194,14 @@ std::string optCondition(const FileDesc& desc, int key) {
     return quote(f.name) + (f.type == FieldType::String ? " <> ''" : " <> 0");
 }
 
-std::vector<std::pair<std::string, std::string>> keyObjects(const FileDesc& desc) {
+std::vector<std::pair<std::string, std::string>> keyObjects(const FileDesc& desc, int version) {
     std::vector<std::pair<std::string, std::string>> objs;
     for (std::size_t i = 0; i < desc.keys.size(); ++i) {
         const int key = static_cast<int>(i);
         const std::string name = indexName(desc, key);
         std::string s = desc.keys[i].unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
         s += quote(name) + " ON " + quote(desc.label) + " (";
-        const auto cols = sortColumns(desc, key);
+        const auto cols = sortColumns(desc, key, version);
         for (std::size_t c = 0; c < cols.size(); ++c) {
             if (c) s += ", ";
             s += cols[c].expr;
@@ -247,10 +230,10 @@ std::string selectColumns(const FileDesc& desc) {
 }
 
 std::vector<SeekQuery> seekQueries(const FileDesc& desc, const Order& order, Position::Kind kind,
-                                   Direction direction, std::string_view columns) {
+                                   Direction direction, std::string_view columns, int version) {
     const int key = order.key;
     const bool backward = direction == Direction::Backward;
-    const auto cols = sortColumns(desc, key);
+    const auto cols = sortColumns(desc, key, version);
     const std::string head = "SELECT " +
                              (columns.empty() ? selectColumns(desc) : std::string(columns)) +
                              fromClause(desc, key);
@@ -274,7 +257,7 @@ std::vector<SeekQuery> seekQueries(const FileDesc& desc, const Order& order, Pos
         case Position::Kind::AtKey: {
             auto conds = base;
             conds.push_back(cols[0].expr + (backward ? " < ?" : " >= ?"));
-            out.push_back({head + where(conds) + tail, {cols[0].field}, false});
+            out.push_back({head + where(conds) + tail, {cols[0].value}, false});
             break;
         }
         case Position::Kind::Before:
@@ -283,15 +266,15 @@ std::vector<SeekQuery> seekQueries(const FileDesc& desc, const Order& order, Pos
             // sort column with the row beyond, then those equal in the first i-1 columns and
             // beyond in column i, for i from m down to 1.
             const bool inclusive = (kind == Position::Kind::Before) != backward;
-            std::vector<std::size_t> fields;
-            for (const auto& c : cols) fields.push_back(c.field);
+            std::vector<SortValue> values;
+            for (const auto& c : cols) values.push_back(c.value);
             {
                 auto conds = base;
                 for (const auto& c : cols) conds.push_back(c.expr + " = ?");
                 const char* op =
                     backward ? (inclusive ? " <= ?" : " < ?") : (inclusive ? " >= ?" : " > ?");
                 conds.push_back(row + op);
-                out.push_back({head + where(conds) + tail, fields, true});
+                out.push_back({head + where(conds) + tail, values, true});
             }
             for (std::size_t i = cols.size(); i-- > 0;) {
                 auto conds = base;
@@ -299,7 +282,7 @@ std::vector<SeekQuery> seekQueries(const FileDesc& desc, const Order& order, Pos
                 const bool greater = cols[i].descending == backward;
                 conds.push_back(cols[i].expr + (greater ? " > ?" : " < ?"));
                 out.push_back({head + where(conds) + tail,
-                               std::vector<std::size_t>(fields.begin(), fields.begin() + i + 1),
+                               std::vector<SortValue>(values.begin(), values.begin() + i + 1),
                                false});
             }
             break;
@@ -310,8 +293,12 @@ std::vector<SeekQuery> seekQueries(const FileDesc& desc, const Order& order, Pos
 
 std::vector<std::size_t> sortFields(const FileDesc& desc, int key) {
     std::vector<std::size_t> fields;
-    for (const auto& c : sortColumns(desc, key)) fields.push_back(c.field);
+    for (const auto& c : sortColumns(desc, key, kSchemaVersion)) fields.push_back(c.value.field);
     return fields;
+}
+
+SortValue keyValue(const FileDesc& desc, int key, int version) {
+    return sortColumns(desc, key, version)[0].value;
 }
 
 std::string containsCondition(const FileDesc& desc, const std::vector<std::size_t>& fields,
@@ -326,10 +313,10 @@ std::string containsCondition(const FileDesc& desc, const std::vector<std::size_
 }
 
 SeekQuery scanQuery(const FileDesc& desc, const Order& order, Position::Kind kind,
-                    Direction direction, const std::string& condition, int params) {
+                    Direction direction, const std::string& condition, int params, int version) {
     const int key = order.key;
     const bool backward = direction == Direction::Backward;
-    const auto cols = sortColumns(desc, key);
+    const auto cols = sortColumns(desc, key, version);
     const std::string row = quote(kRowColumn);
     std::vector<std::string> conds;
     if (key >= 0) {
@@ -350,7 +337,7 @@ SeekQuery scanQuery(const FileDesc& desc, const Order& order, Position::Kind kin
             break;
         case Position::Kind::AtKey:
             conds.push_back(cols[0].expr + (backward ? " < " : " >= ") + param());
-            q.valueFields.push_back(cols[0].field);
+            q.values.push_back(cols[0].value);
             break;
         case Position::Kind::Before:
         case Position::Kind::After: {
@@ -361,7 +348,7 @@ SeekQuery scanQuery(const FileDesc& desc, const Order& order, Position::Kind kin
             std::vector<std::string> values;
             for (const auto& c : cols) {
                 values.push_back(param());
-                q.valueFields.push_back(c.field);
+                q.values.push_back(c.value);
             }
             const std::string rowParam = param();
             q.bindsRow = true;
@@ -395,8 +382,8 @@ SeekQuery scanQuery(const FileDesc& desc, const Order& order, Position::Kind kin
     return q;
 }
 
-std::string fetchQuery(const FileDesc& desc, int key) {
-    const auto cols = sortColumns(desc, key);
+std::string fetchQuery(const FileDesc& desc, int key, int version) {
+    const auto cols = sortColumns(desc, key, version);
     std::vector<std::string> conds;
     const std::string opt = optCondition(desc, key);
     if (!opt.empty()) conds.push_back(opt);
@@ -407,8 +394,8 @@ std::string fetchQuery(const FileDesc& desc, int key) {
            (unique ? std::string() : orderBy(cols, false)) + " LIMIT 1";
 }
 
-std::string duplicateQuery(const FileDesc& desc, int key) {
-    const auto cols = sortColumns(desc, key);
+std::string duplicateQuery(const FileDesc& desc, int key, int version) {
+    const auto cols = sortColumns(desc, key, version);
     std::vector<std::string> conds;
     const std::string opt = optCondition(desc, key);
     if (!opt.empty()) conds.push_back(opt);

@@ -9,18 +9,19 @@
 
 #include "platform/files/layout.h"
 #include "platform/files/record_file.h"
-
-struct sqlite3;
+#include "platform/files/sort_key.h"
 
 namespace pordex::files::sql {
 
 // Marks a database as one of our record files, and the layout of its schema.
 inline constexpr int kApplicationId = 0x50445846;  // "PDXF"
 // Version 2 declares REAL fields without a column type: a column typed REAL stores a whole
-// number as an integer, which turns -0.0 into 0.0. Version 1 files are read and written as they
-// are.
-inline constexpr int kSchemaVersion = 2;
+// number as an integer, which turns -0.0 into 0.0. Version 3 orders text keys by sort columns
+// the program keeps (sort_key.h) instead of collations of its own, which no other reader has.
+// Older files are converted when opened for writing, and read as they are when read-only.
+inline constexpr int kSchemaVersion = 3;
 inline constexpr int kOldestSchemaVersion = 1;
+inline constexpr int kFirstSortColumnVersion = 3;
 
 // The declared type of a field's column in a file of schema `version`.
 const char* columnType(FieldType type, int version = kSchemaVersion);
@@ -30,34 +31,38 @@ inline constexpr const char* kRowColumn = "_rec";
 // The one-row table holding the record count, kept by triggers.
 inline constexpr const char* kCountTable = "_count";
 
-// Text collations: Windows-1251 byte order, blank padded; the NOCASE one folds Latin and
-// Cyrillic letters. Registered on every connection; an index using them cannot be changed by a
-// connection that lacks them.
-inline constexpr const char* kTextCollation = "PDX_TEXT";
-inline constexpr const char* kNocaseCollation = "PDX_NOCASE";
-// Texts that begin with a number compare by it, then as PDX_TEXT; they come before other texts.
-inline constexpr const char* kNumberTextCollation = "PDX_NUMTEXT";
-int registerCollations(sqlite3* db);
-
 std::string quote(std::string_view name);
 
+// The sort columns of a file (version 3 on): one per text field and kind its keys order by,
+// after the fields.
+std::vector<SortValue> sortColumnsOf(const FileDesc& desc);
+std::string sortColumnName(const FileDesc& desc, SortValue v);
+// The declared type of a sort column.
+inline constexpr const char* kSortColumnType = "BLOB";
+
 // CREATE TABLE of the file: a typed column per field, with CHECKs keeping each value in its type
-// and width.
+// and width, then the sort columns.
 std::string createTable(const FileDesc& desc);
 std::string createCountTable();
 
+// Adding a record (its row id when `withRow`, its fields, then its sort columns) and changing
+// the record at the last parameter, in a file of schema `version`.
+std::string insertRecord(const FileDesc& desc, int version = kSchemaVersion, bool withRow = false);
+std::string updateRecord(const FileDesc& desc, int version = kSchemaVersion);
+
 // Every index and trigger the file must have, by name, with the exact statement creating it.
-std::vector<std::pair<std::string, std::string>> keyObjects(const FileDesc& desc);
+std::vector<std::pair<std::string, std::string>> keyObjects(const FileDesc& desc,
+                                                            int version = kSchemaVersion);
 std::string indexName(const FileDesc& desc, int key);
 
 // The comma-separated column list every read selects: the row column, then each field.
 std::string selectColumns(const FileDesc& desc);
 
-// One query of an ordered read. Its parameters, in order: the values of the sort columns
-// `valueFields` (taken from the position's record), then the row id when `bindsRow`.
+// One query of an ordered read. Its parameters, in order: the sort values `values` (taken from
+// the position's record), then the row id when `bindsRow`.
 struct SeekQuery {
     std::string sql;
-    std::vector<std::size_t> valueFields;
+    std::vector<SortValue> values;
     bool bindsRow = false;
 };
 
@@ -66,10 +71,13 @@ struct SeekQuery {
 // `columns`, when given, replaces the selected columns; its own parameters must be numbered
 // (?1 .. ?k), and the queries' parameters then follow from ?k+1 on.
 std::vector<SeekQuery> seekQueries(const FileDesc& desc, const Order& order, Position::Kind kind,
-                                   Direction direction, std::string_view columns = {});
+                                   Direction direction, std::string_view columns = {},
+                                   int version = kSchemaVersion);
 
-// The sort columns of a key, in order (empty for file order).
+// The fields a key orders by, in order (empty for file order).
 std::vector<std::size_t> sortFields(const FileDesc& desc, int key);
+// What a key's first column holds: the value a fetch or a duplicate check binds.
+SortValue keyValue(const FileDesc& desc, int key, int version = kSchemaVersion);
 
 // The condition that every text condition holds: pdx_contains(column, ?first) AND ... , the
 // fragments bound from parameter `first` on, in the order of `fields`.
@@ -82,12 +90,13 @@ std::string containsCondition(const FileDesc& desc, const std::vector<std::size_
 // columns' values and the row id (valueFields, bindsRow), numbered on; the last parameter is the
 // most records to read.
 SeekQuery scanQuery(const FileDesc& desc, const Order& order, Position::Kind kind,
-                    Direction direction, const std::string& condition, int params);
+                    Direction direction, const std::string& condition, int params,
+                    int version = kSchemaVersion);
 
-// The first record in key order with a given key value (parameter 1).
-std::string fetchQuery(const FileDesc& desc, int key);
+// The first record in key order with a given key value (parameter 1, as keyValue()).
+std::string fetchQuery(const FileDesc& desc, int key, int version = kSchemaVersion);
 // Whether a record other than row ?2 holds key value ?1 (unique keys).
-std::string duplicateQuery(const FileDesc& desc, int key);
+std::string duplicateQuery(const FileDesc& desc, int key, int version = kSchemaVersion);
 
 // The SQL condition keeping an OPT key's zero or blank values out, or "" for a non-OPT key.
 std::string optCondition(const FileDesc& desc, int key);

@@ -1,0 +1,265 @@
+#include <tuple>
+
+#include "platform/files/record_codec.h"
+#include "platform/files/record_file.h"
+#include "platform/files/record_file_impl.h"
+#include "platform/files/record_messages.h"
+#include "platform/files/record_sql.h"
+#include "platform/files/text_filter.h"
+
+// Reading a record file: by row, by key value, and page by page in an order from a position.
+
+namespace pordex::files {
+
+using namespace detail;
+
+void RecordFile::readFailed(int rc, ErrorCode code, std::string_view text) {
+    if (code != ErrorCode::None) {
+        lastError_ = code;
+        lastErrorText_ = text;
+    } else {
+        std::tie(lastError_, lastErrorText_) = describe(rc, impl_->db);
+    }
+    if (lastError_ == ErrorCode::Locked)
+        errors_.report(ErrorKind::Notice, kHeldTitle, fill(kHeldText, displayName(), {}), status_);
+    else
+        errors_.report(ErrorKind::Notice, kReadTitle,
+                       fill(kReadText, displayName(), lastErrorText_), status_);
+}
+
+Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
+    if (!isOpen()) {
+        readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
+        return Status::Failed;
+    }
+    lastError_ = ErrorCode::None;
+    lastErrorText_.clear();
+    const auto* rec = static_cast<const std::byte*>(keyRecord);
+    if (key < 0 || static_cast<std::size_t>(key) >= desc_.keys.size() || !inKey(desc_, key, rec)) {
+        lastError_ = ErrorCode::NotFound;
+        return Status::NotFound;
+    }
+    int rc = impl_->followConversion(desc_);
+    sqlite3_stmt* st =
+        rc == SQLITE_OK ? impl_->prepare(sql::fetchQuery(desc_, key, impl_->version), rc) : nullptr;
+    if (!st) {
+        readFailed(rc);
+        return Status::Failed;
+    }
+    StmtUse use(st);
+    return lookUp(st,
+                  bindSortValue(st, 1, desc_, impl_->keyValues[static_cast<std::size_t>(key)], rec),
+                  out, id);
+}
+
+Status RecordFile::lookUp(sqlite3_stmt* st, int bindRc, void* out, RowId* id) {
+    const int rc = bindRc == SQLITE_OK ? sqlite3_step(st) : bindRc;
+    if (rc == SQLITE_ROW) {
+        decodeRow(st, 1, desc_, static_cast<std::byte*>(out));
+        if (id) *id = sqlite3_column_int64(st, 0);
+        return Status::Ok;
+    }
+    if (rc == SQLITE_DONE) {
+        lastError_ = ErrorCode::NotFound;
+        return Status::NotFound;
+    }
+    readFailed(rc);
+    return Status::Failed;
+}
+
+Status RecordFile::get(RowId id, void* out) {
+    if (!isOpen()) {
+        readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
+        return Status::Failed;
+    }
+    lastError_ = ErrorCode::None;
+    lastErrorText_.clear();
+    int rc;
+    sqlite3_stmt* st = impl_->prepare(impl_->getSql, rc);
+    if (!st) {
+        readFailed(rc);
+        return Status::Failed;
+    }
+    StmtUse use(st);
+    return lookUp(st, sqlite3_bind_int64(st, 1, id), out, nullptr);
+}
+
+std::int64_t RecordFile::count() {
+    if (!isOpen()) {
+        readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
+        return -1;
+    }
+    int rc;
+    sqlite3_stmt* st = impl_->prepare(impl_->countSql, rc);
+    if (st) {
+        StmtUse use(st);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            lastError_ = ErrorCode::None;
+            lastErrorText_.clear();
+            return sqlite3_column_int64(st, 0);
+        }
+    }
+    readFailed(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+    return -1;
+}
+
+bool RecordFile::read(const Order& order, const Position& from, Direction direction, std::size_t n,
+                      std::vector<Row>& out, const RecordFilter& filter) {
+    if (!isOpen()) {
+        readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
+        return false;
+    }
+    lastError_ = ErrorCode::None;
+    lastErrorText_.clear();
+    if (n == 0) return true;
+    Order o = order;
+    if (o.key >= static_cast<int>(desc_.keys.size())) o.key = -1;
+    const auto& positioned = from.record();
+    // A position holds a record of the file it was taken in.
+    if ((from.kind() == Position::Kind::AtKey || from.kind() == Position::Kind::Before ||
+         from.kind() == Position::Kind::After) &&
+        positioned.size() != desc_.recordSize) {
+        readFailed(SQLITE_MISUSE, ErrorCode::BadPosition, kBadPositionText);
+        return false;
+    }
+    if (const int rc = impl_->followConversion(desc_); rc != SQLITE_OK) {
+        readFailed(rc);
+        return false;
+    }
+    if (const TextFilter* text = filter.target<TextFilter>(); text && &text->desc() == &desc_)
+        return readText(o, from, direction, n, out, *text);
+    std::size_t got = 0;
+    for (const sql::SeekQuery& q :
+         sql::seekQueries(desc_, o, from.kind(), direction, {}, impl_->version)) {
+        int rc;
+        sqlite3_stmt* st = impl_->prepare(q.sql, rc);
+        if (!st) {
+            readFailed(rc);
+            return false;
+        }
+        StmtUse use(st);
+        int next;
+        if ((rc = bindPosition(st, 1, desc_, q, from, next)) != SQLITE_OK) {
+            readFailed(rc);
+            return false;
+        }
+        while (got < n) {
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                readFailed(rc);
+                return false;
+            }
+            decodeRow(st, 1, desc_, impl_->scratch.data());
+            if (filter && !filter(impl_->scratch.data())) continue;
+            out.push_back(Row{sqlite3_column_int64(st, 0), impl_->scratch});
+            ++got;
+        }
+        if (got == n) break;
+    }
+    return true;
+}
+
+// A read whose test the store runs itself. It first follows the order's index, testing each
+// record inside the query and decoding only those that pass; when that has looked at
+// kIndexProbe records without finding enough, the passing records are rare, and seeking each
+// record through the index (a random visit of the table) would cost more than one pass through
+// the table in storage order: the rest is read by such a pass, sorted.
+bool RecordFile::readText(const Order& order, const Position& from, Direction direction,
+                          std::size_t n, std::vector<Row>& out, const TextFilter& filter) {
+    constexpr std::size_t kIndexProbe = 4096;
+    const auto& conds = filter.conditions();
+    std::vector<std::size_t> fields;
+    for (const TextCondition& c : conds) fields.push_back(c.field);
+    const int k = static_cast<int>(conds.size());
+    const std::string test = sql::containsCondition(desc_, fields, 1);
+    const std::vector<std::size_t> sorted = sql::sortFields(desc_, order.key);
+    std::string columns = "(" + test + "), " + sql::quote(sql::kRowColumn);
+    for (std::size_t f : sorted) columns += ", " + sql::quote(desc_.fields[f].name);
+
+    // Prepares a seek from `at`: the fragments first, then the position. Returns null (the
+    // failure recorded) when the store cannot prepare it; `next` is the next free parameter.
+    auto prepareSeek = [&](const sql::SeekQuery& q, const Position& at,
+                           int& next) -> sqlite3_stmt* {
+        int rc;
+        sqlite3_stmt* st = impl_->prepare(q.sql, rc);
+        if (!st) {
+            readFailed(rc);
+            return nullptr;
+        }
+        for (int i = 0; i < k && rc == SQLITE_OK; ++i) {
+            const std::string& frag = conds[static_cast<std::size_t>(i)].fragment;
+            rc = sqlite3_bind_blob(st, i + 1, frag.data(), static_cast<int>(frag.size()),
+                                   SQLITE_STATIC);
+        }
+        if (rc == SQLITE_OK) rc = bindPosition(st, k + 1, desc_, q, at, next);
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            readFailed(rc);
+            return nullptr;
+        }
+        return st;
+    };
+
+    std::size_t got = 0, looked = 0;
+    RowId lastId = 0;
+    std::vector<std::byte> lastKey(desc_.recordSize);
+    bool probing = true;
+    for (const sql::SeekQuery& q :
+         sql::seekQueries(desc_, order, from.kind(), direction, columns, impl_->version)) {
+        int next;
+        sqlite3_stmt* st = prepareSeek(q, from, next);
+        if (!st) return false;
+        StmtUse use(st);
+        while (got < n) {
+            // File order is storage order already: nothing to gain from a pass.
+            if (order.key >= 0 && looked == kIndexProbe) {
+                probing = false;
+                break;
+            }
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                readFailed(rc);
+                return false;
+            }
+            ++looked;
+            lastId = sqlite3_column_int64(st, 1);
+            for (std::size_t c = 0; c < sorted.size(); ++c)
+                decodeField(st, static_cast<int>(c) + 2, desc_.fields[sorted[c]], lastKey.data());
+            if (sqlite3_column_int(st, 0) == 0) continue;
+            const Status s = get(lastId, impl_->scratch.data());
+            if (s == Status::Failed) return false;
+            if (s == Status::NotFound) continue;
+            out.push_back(Row{lastId, impl_->scratch});
+            ++got;
+        }
+        if (got == n || !probing) break;
+    }
+    if (probing || got == n) return true;
+
+    const Position beyond = direction == Direction::Forward ? Position::after(lastId, lastKey)
+                                                            : Position::before(lastId, lastKey);
+    const sql::SeekQuery q =
+        sql::scanQuery(desc_, order, beyond.kind(), direction, test, k, impl_->version);
+    int next;
+    sqlite3_stmt* st = prepareSeek(q, beyond, next);
+    if (!st) return false;
+    StmtUse use(st);
+    int rc = sqlite3_bind_int64(st, next, static_cast<sqlite3_int64>(n - got));
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            decodeRow(st, 1, desc_, impl_->scratch.data());
+            out.push_back(Row{sqlite3_column_int64(st, 0), impl_->scratch});
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        readFailed(rc);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pordex::files
