@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "data/file_manager.h"
 #include "platform/runtime/date.h"
 
 namespace pordex {
@@ -36,7 +35,7 @@ std::string numberText(long long n) {
 enum class Scan { Found, Missing, Failed };
 
 template <class R, class AccountOf>
-Scan scanForAccount(FileManager<R>& file, const R& buffer, std::string_view account,
+Scan scanForAccount(files::FileManager<R>& file, const R& buffer, std::string_view account,
                     AccountOf accountOf, SHORT& nextNumber) {
     if (!file.file()) return Scan::Failed;  // the open failed and has been reported
     const LONG count = file.count();
@@ -304,7 +303,7 @@ void UpdateRewLogic::controlOn() {
 void UpdateRewLogic::copyOrder() {
     MES_REW.clear();
     RewRecord& rew = dct_.REW;
-    FileManager<RewRecord>& file = dct_.Access.REW;
+    files::FileManager<RewRecord>& file = dct_.Access.REW;
     const LONG count = file.count();
     if (file.lastStatus() == files::Status::Failed) return;
     rew.SUMMA = 0.01;

@@ -128,7 +128,7 @@ inline const std::vector<ControlDecl>& payerListControls() {
     return c;
 }
 
-class PayerList : public ui::WindowProcedure {
+class PayerList : public ProgramWindow<ui::WindowProcedure> {
   public:
     static ui::WindowDecl decl() {
         return {.procedure = "KBP_TAB",
@@ -140,7 +140,7 @@ class PayerList : public ui::WindowProcedure {
                 .resizable = true,
                 .controls = payerListControls()};
     }
-    PayerList(WindowThread& t, ui::WindowProcedure* caller) : WindowProcedure(t, caller, decl()) {}
+    PayerList(WindowThread& t, ui::WindowProcedure* caller) : ProgramWindow(t, caller, decl()) {}
 
     ui::BrowseList* list() const { return controlAs<ui::BrowseList>("?LIST"); }
 

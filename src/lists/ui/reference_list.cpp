@@ -7,7 +7,7 @@ namespace pordex::lists {
 ReferenceList::ReferenceList(WindowThread& thread, ui::WindowProcedure* caller,
                              const ui::WindowDecl& decl, std::string_view label, ListControls names,
                              MakeForm form)
-    : WindowProcedure(thread, caller, decl), label_(label), names_(names), form_(std::move(form)) {}
+    : ProgramWindow(thread, caller, decl), label_(label), names_(names), form_(std::move(form)) {}
 
 ui::BrowseList* ReferenceList::list() const {
     return controlAs<ui::BrowseList>(names_.list);

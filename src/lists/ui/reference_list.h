@@ -26,7 +26,7 @@ struct ListControls {
 // A reference list: one file in the list, its update form for insert, change and delete, and a
 // select button that hands the highlighted entry to the payment-order form of the same thread
 // and closes the list completed. "Закрыть" closes it cancelled and leaves the hand-over as it is.
-class ReferenceList : public ui::WindowProcedure {
+class ReferenceList : public ProgramWindow<ui::WindowProcedure> {
     Q_OBJECT
   public:
     using MakeForm = std::function<ui::WindowProcedure*(ui::WindowProcedure& caller)>;

@@ -158,7 +158,7 @@ ui::WindowDecl RewTab::decl() {
 }
 
 RewTab::RewTab(WindowThread& thread, ui::WindowProcedure* caller)
-    : WindowProcedure(thread, caller, decl()) {
+    : ProgramWindow(thread, caller, decl()) {
     Globals& g = globals();
     bindVariable("NAME_P", ui::FieldRef::of(g.NAME_P));
     bindVariable("NAME_BNP", ui::FieldRef::of(g.NAME_BNP));

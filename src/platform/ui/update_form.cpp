@@ -35,11 +35,7 @@ bool UpdateForm::hasHistory(int control) const {
     const auto colon = use.find(':');
     if (colon == std::string_view::npos) return false;
     const std::string_view label = use.substr(0, colon);
-    return label.size() == primary_.size() &&
-           std::equal(label.begin(), label.end(), primary_.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) ==
-                      std::toupper(static_cast<unsigned char>(b));
-           });
+    return files::sameName(label, primary_);
 }
 
 void UpdateForm::restoreFromHistory(int control) {
@@ -78,7 +74,7 @@ void UpdateForm::opened() {
     if (controlNumber("?CANCEL")) setCancelControl("?CANCEL");
     const RecordSlot slot = primary();
     if (!slot.valid()) return;
-    if (request() == InsertRecord) primeRecord(dct(), primary_);
+    if (request() == InsertRecord) dct().prime(primary_);
     original_.assign(slot.buffer, slot.buffer + slot.desc->recordSize);
 }
 
