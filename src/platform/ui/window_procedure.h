@@ -24,6 +24,7 @@ namespace pordex::ui {
 
 class BoundControl;
 class ClientArea;
+struct ControlBuilders;
 
 // A window as declared: its procedure name (the error manager's name and the settings section),
 // title, place and size in dialog units, font and controls.
@@ -179,6 +180,8 @@ class WindowProcedure : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    friend struct ControlBuilders;  // the builders of the control kinds (window_controls.cpp)
+
     void build();
     void buildControl(Control& c, QMenu*& lastMenu, QWidget*& lastSheet);
     void applyLook(QWidget* w, const ControlDecl& d);

@@ -1,0 +1,177 @@
+#include "platform/ui/browse_model.h"
+
+#include <algorithm>
+
+#include "platform/ui/field_ref.h"
+#include "platform/ui/picture_text.h"
+
+namespace pordex::ui {
+namespace {
+
+Qt::Alignment alignmentOf(Align a) {
+    switch (a) {
+        case Align::Left:
+            return Qt::AlignLeft;
+        case Align::Right:
+            return Qt::AlignRight;
+        case Align::Center:
+            return Qt::AlignHCenter;
+    }
+    return Qt::AlignLeft;
+}
+
+}  // namespace
+
+BrowseModel::BrowseModel(FileManagerBase& access, files::Order order, std::vector<Column> columns,
+                         QObject* parent)
+    : QAbstractTableModel(parent), access_(access), order_(order), columns_(std::move(columns)) {}
+
+int BrowseModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int BrowseModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant BrowseModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    const Column& c = columns_[static_cast<std::size_t>(index.column())];
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole: {
+            const files::Row& r = rows_[static_cast<std::size_t>(index.row())];
+            const FieldRef f(c.field.type, c.field.width,
+                             const_cast<std::byte*>(r.bytes.data()) + c.field.offset);
+            const QString text = QString::fromStdString(displayText(f, c.picture));
+            // A screen reader says the value, not the blanks that align it in the column.
+            return role == Qt::AccessibleTextRole ? text.trimmed() : text;
+        }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(alignmentOf(c.align) | Qt::AlignVCenter);
+        case IndentRole:
+            return c.indent;
+        default:
+            return {};
+    }
+}
+
+QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    const Column& c = columns_[static_cast<std::size_t>(section)];
+    if (role == Qt::DisplayRole) return QString::fromStdString(c.header);
+    if (role == Qt::FontRole && headerFont_) return *headerFont_;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(alignmentOf(c.headerAlign) | Qt::AlignVCenter);
+    return {};
+}
+
+int BrowseModel::find(files::RowId id) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+bool BrowseModel::read(const files::Position& from, files::Direction dir, std::size_t n,
+                       std::vector<files::Row>& out) {
+    bool ok;
+    if (filter_) {
+        files::RecordFile* f = access_.file();
+        ok = f && f->read(order_, from, dir, n, out, filter_);
+    } else {
+        ok = access_.readPage(order_, from, dir, n, out);
+    }
+    recordsRead_ += out.size();
+    return ok;
+}
+
+bool BrowseModel::nothingBefore(const files::Position& from) {
+    if (from.kind() == files::Position::Kind::First) return true;
+    if (from.kind() == files::Position::Kind::Last) return false;
+    // One record of the order itself, without the record test: a seek through the index. With
+    // a test that passes few records this saves reading the whole file backward for nothing.
+    files::RecordFile* f = access_.file();
+    std::vector<files::Row> one;
+    return f && f->read(order_, from, files::Direction::Backward, 1, one) && one.empty();
+}
+
+bool BrowseModel::loadFrom(const files::Position& from, std::size_t n) {
+    std::vector<files::Row> got;
+    const bool ok = read(from, files::Direction::Forward, n, got);
+    const bool start = filter_ ? nothingBefore(from) : from.kind() == files::Position::Kind::First;
+    beginResetModel();
+    rows_ = std::move(got);
+    atStart_ = start;
+    atEnd_ = rows_.size() < n;
+    endResetModel();
+    return ok;
+}
+
+bool BrowseModel::loadLast(std::size_t n) {
+    std::vector<files::Row> got;
+    const bool ok = read(files::Position::last(), files::Direction::Backward, n, got);
+    std::reverse(got.begin(), got.end());
+    beginResetModel();
+    rows_ = std::move(got);
+    atEnd_ = true;
+    atStart_ = rows_.size() < n;
+    endResetModel();
+    return ok;
+}
+
+int BrowseModel::fetchAfter(std::size_t n) {
+    if (atEnd_ || n == 0) return 0;
+    if (rows_.empty()) {
+        loadFrom(files::Position::first(), n);
+        return rowCount();
+    }
+    const files::Row& last = rows_.back();
+    std::vector<files::Row> got;
+    read(files::Position::after(last.id, last.bytes), files::Direction::Forward, n, got);
+    if (got.size() < n) atEnd_ = true;
+    if (got.empty()) return 0;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(got.size()) - 1);
+    for (files::Row& r : got) rows_.push_back(std::move(r));
+    endInsertRows();
+    return static_cast<int>(got.size());
+}
+
+int BrowseModel::fetchBefore(std::size_t n) {
+    if (atStart_ || n == 0) return 0;
+    if (rows_.empty()) {
+        loadLast(n);
+        return rowCount();
+    }
+    const files::Row& first = rows_.front();
+    std::vector<files::Row> got;
+    read(files::Position::before(first.id, first.bytes), files::Direction::Backward, n, got);
+    if (got.size() < n) atStart_ = true;
+    if (got.empty()) return 0;
+    std::reverse(got.begin(), got.end());
+    beginInsertRows({}, 0, static_cast<int>(got.size()) - 1);
+    rows_.insert(rows_.begin(), std::make_move_iterator(got.begin()),
+                 std::make_move_iterator(got.end()));
+    endInsertRows();
+    return static_cast<int>(got.size());
+}
+
+void BrowseModel::trimFront(std::size_t keep) {
+    if (rows_.size() <= keep) return;
+    const int drop = static_cast<int>(rows_.size() - keep);
+    beginRemoveRows({}, 0, drop - 1);
+    rows_.erase(rows_.begin(), rows_.begin() + drop);
+    atStart_ = false;
+    endRemoveRows();
+}
+
+void BrowseModel::trimBack(std::size_t keep) {
+    if (rows_.size() <= keep) return;
+    const int from = static_cast<int>(keep);
+    beginRemoveRows({}, from, rowCount() - 1);
+    rows_.erase(rows_.begin() + from, rows_.end());
+    atEnd_ = false;
+    endRemoveRows();
+}
+
+}  // namespace pordex::ui
