@@ -7,6 +7,8 @@
 
 namespace pordex {
 
+using ui::Request;
+
 // The context of one independent window (sign-on, main menu, each journal): what the system
 // keeps per thread. It is handed to every window that runs nested on it. Members are declared in
 // the order of the thread-start steps and torn down in reverse: the dictionary (DctKill) first,

@@ -56,7 +56,7 @@ Scan scanForAccount(files::FileManager<R>& file, const R& buffer, std::string_vi
 
 }  // namespace
 
-UpdateRewLogic::UpdateRewLogic(WindowThread& thread, BYTE request, Globals& g)
+UpdateRewLogic::UpdateRewLogic(WindowThread& thread, Request request, Globals& g)
     : dct_(thread.dct), handOver_(thread.handOver), g_(g), request_(request) {}
 
 std::string_view UpdateRewLogic::title() const {
@@ -102,7 +102,7 @@ void UpdateRewLogic::reset() {
         namedFor_[0] = rew.MFO_A;
         namedFor_[1] = rew.MFO_B;
         // A new order is dated today: one without a date would be listed last, printed blank.
-        if (request_ == Insert && rew.D_DOK == 0) rew.D_DOK = today();
+        if (request_ == Request::Insert && rew.D_DOK == 0) rew.D_DOK = today();
     }
     if (g_.PRI_DEL == 0) {
         if (handOver_.PLAT != 0) {

@@ -29,7 +29,7 @@ class UpdateRewDatesTest : public test::OrderWindowTest {
         thread_.dct.Relate.REW.open();
         thread_.dct.Access.REW.set(FILE_ORDER);
         EXPECT_TRUE(thread_.dct.Access.REW.next());
-        thread_.GlobalRequest = UpdateRewWindow::ChangeRecord;
+        thread_.GlobalRequest = Request::Change;
         form_ = UpdateRew(thread_, nullptr, {});
         thread_.dct.Relate.REW.close();
         form_->activateWindow();

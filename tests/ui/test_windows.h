@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/window_thread.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/update_form.h"
 #include "platform/ui/window_procedure.h"
@@ -153,7 +154,7 @@ class PayerList : public ProgramWindow<ui::WindowProcedure> {
         l->setDeleteButton("?DELETE");
         l->setSelectButton("?SELECT");
         l->setUpdateProcedure(
-            [](ui::WindowProcedure& caller) { return new PayerForm(caller.thread(), &caller); });
+            [](ui::WindowProcedure& caller) { return new PayerForm(threadOf(caller), &caller); });
         setResponseButton("?CLOSE", RequestCancelled);
     }
     void kill() override { dct().Relate.KBP.close(); }

@@ -49,7 +49,7 @@ void ReferenceList::takeAccepted(int control) {
 
 ReferenceForm::ReferenceForm(WindowThread& thread, ui::WindowProcedure* caller,
                              const ui::WindowDecl& decl, std::string_view label)
-    : UpdateForm(thread, caller, decl, label) {
+    : ProgramWindow(thread, caller, decl, label) {
     bindVariable("ActionMessage", ui::FieldRef::of(ActionMessage));
 }
 

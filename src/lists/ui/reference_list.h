@@ -54,7 +54,7 @@ class ReferenceList : public ProgramWindow<ui::WindowProcedure> {
 
 // A reference list's update form: the framework's form on the list's file, with the request
 // named in `ActionMessage` ("Добавить???", "Изменить???", "Удалить???").
-class ReferenceForm : public ui::UpdateForm {
+class ReferenceForm : public ProgramWindow<ui::UpdateForm> {
     Q_OBJECT
   public:
     ReferenceForm(WindowThread& thread, ui::WindowProcedure* caller, const ui::WindowDecl& decl,
@@ -70,8 +70,8 @@ class ReferenceForm : public ui::UpdateForm {
 // returns it; `done` gets the response.
 template <class W>
 W* runList(ui::WindowProcedure& caller, ui::Done done = {}) {
-    auto* w = new W(caller.thread(), &caller);
-    caller.runNested(w, 0, std::move(done));
+    auto* w = new W(threadOf(caller), &caller);
+    caller.runNested(w, Request::None, std::move(done));
     return w;
 }
 

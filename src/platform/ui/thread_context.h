@@ -12,13 +12,14 @@
 
 namespace pordex::ui {
 
+// What a window asks of the window it runs nested (GlobalRequest); None when it asks nothing.
+enum class Request : BYTE { None = 0, Insert = 1, Change = 2, Delete = 3, Select = 4, View = 6 };
+
 // What the framework keeps per window thread (the context handed to every window run on it):
 // the error status, the request and response handed between its windows, and its record store.
 // The program derives its own thread from it; the framework never needs more.
 class ThreadContext {
   public:
-    static constexpr BYTE InsertRecord = 1, ChangeRecord = 2, DeleteRecord = 3, SelectRecord = 4,
-                          ViewRecord = 6;
     static constexpr BYTE RequestCompleted = 1, RequestCancelled = 2;
 
     ThreadContext() = default;
@@ -27,7 +28,7 @@ class ThreadContext {
     ThreadContext& operator=(const ThreadContext&) = delete;
 
     files::ErrorStatus GlobalErrorStatus;
-    BYTE GlobalRequest = 0;
+    Request GlobalRequest = Request::None;
     BYTE GlobalResponse = 0;
     LONG VCRRequest = 0;
     // The update forms' history copies (the field-history key), one record per file label;
@@ -39,13 +40,13 @@ class ThreadContext {
 
     // The update forms' "Добавить???", "Изменить???", "Удалить???" for a request; empty for
     // any other.
-    static std::string_view actionMessage(BYTE request) {
+    static std::string_view actionMessage(Request request) {
         switch (request) {
-            case InsertRecord:
+            case Request::Insert:
                 return "Добавить???";
-            case ChangeRecord:
+            case Request::Change:
                 return "Изменить???";
-            case DeleteRecord:
+            case Request::Delete:
                 return "Удалить???";
             default:
                 return {};

@@ -10,12 +10,12 @@
 
 namespace pordex::ui {
 
-UpdateForm::UpdateForm(WindowThread& thread, WindowProcedure* caller, const WindowDecl& decl,
+UpdateForm::UpdateForm(ThreadContext& thread, WindowProcedure* caller, const WindowDecl& decl,
                        std::string_view primaryLabel)
     : WindowProcedure(thread, caller, decl), primary_(primaryLabel) {}
 
 RecordSlot UpdateForm::primary() const {
-    return recordSlot(dct(), primary_);
+    return records().slot(primary_);
 }
 
 void UpdateForm::setHistoryControls(std::vector<std::string> names) {
@@ -74,7 +74,7 @@ void UpdateForm::opened() {
     if (controlNumber("?CANCEL")) setCancelControl("?CANCEL");
     const RecordSlot slot = primary();
     if (!slot.valid()) return;
-    if (request() == InsertRecord) dct().prime(primary_);
+    if (request() == Request::Insert) records().prime(primary_);
     original_.assign(slot.buffer, slot.buffer + slot.desc->recordSize);
 }
 
@@ -113,13 +113,13 @@ bool UpdateForm::save() {
     // The history copy of this thread follows every OK.
     thread().history[primary_].assign(slot.buffer, slot.buffer + size);
     switch (request()) {
-        case InsertRecord:
+        case Request::Insert:
             return slot.access->insert();
-        case ChangeRecord:
+        case Request::Change:
             if (original_.size() == size && std::memcmp(original_.data(), slot.buffer, size) == 0)
                 return true;  // nothing altered: nothing written
             return slot.access->update();
-        case DeleteRecord:
+        case Request::Delete:
             return slot.access->deleteRecord();
         default:
             return true;

@@ -86,7 +86,7 @@ const report::Captions& prPlatCaptions() {
 }
 
 void PR_PLAT(WindowThread& thread, QWidget* caller, std::function<void(BYTE)> done) {
-    thread.GlobalRequest = 0;
+    thread.GlobalRequest = Request::None;
     thread.GlobalResponse = 0;
 
     // Opening: errors name this procedure, PRP is held, the amount in words starts blank.
