@@ -59,9 +59,13 @@ class Dictionary : public files::RecordStore {
 
     // The buffer and managers of a file chosen by its record type.
     template <class R>
-    files::FileManager<R>& access();
+    files::FileManager<R>& access() {
+        return byRecord<R>(Access);
+    }
     template <class R>
-    files::RelationManager<R>& relate();
+    files::RelationManager<R>& relate() {
+        return byRecord<R>(Relate);
+    }
 
     // Follows the set-up and tear-down file by file: ("init", "REW") ... ("kill", "PRP").
     using Trace = std::function<void(std::string_view step, std::string_view label)>;
@@ -70,6 +74,10 @@ class Dictionary : public files::RecordStore {
     }
 
   private:
+    // The member of `managers` (Access or Relate) for the file of record type R.
+    template <class R, class Managers>
+    static auto& byRecord(Managers& managers);
+
     void note(std::string_view step, std::string_view label) {
         if (trace_) trace_(step, label);
     }
@@ -80,25 +88,14 @@ class Dictionary : public files::RecordStore {
     Trace trace_;
 };
 
-template <class R>
-files::FileManager<R>& Dictionary::access() {
-#define PORDEX_ACCESS_OF(label, Record, file) \
-    if constexpr (std::is_same_v<R, Record>)  \
-        return Access.label;                  \
+template <class R, class Managers>
+auto& Dictionary::byRecord(Managers& managers) {
+#define PORDEX_MANAGER_OF(label, Record, file) \
+    if constexpr (std::is_same_v<R, Record>)   \
+        return managers.label;                 \
     else
-    PORDEX_FILES(PORDEX_ACCESS_OF)
-#undef PORDEX_ACCESS_OF
-    static_assert(sizeof(R) == 0, "not a record of the store");
-}
-
-template <class R>
-files::RelationManager<R>& Dictionary::relate() {
-#define PORDEX_RELATE_OF(label, Record, file) \
-    if constexpr (std::is_same_v<R, Record>)  \
-        return Relate.label;                  \
-    else
-    PORDEX_FILES(PORDEX_RELATE_OF)
-#undef PORDEX_RELATE_OF
+    PORDEX_FILES(PORDEX_MANAGER_OF)
+#undef PORDEX_MANAGER_OF
     static_assert(sizeof(R) == 0, "not a record of the store");
 }
 

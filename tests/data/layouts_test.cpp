@@ -8,8 +8,7 @@ namespace pordex {
 namespace {
 
 TEST(Layouts, FieldsCoverEachRecordWithoutGaps) {
-    for (const files::FileDesc* f : {&prpFile(), &bikFile(), &polFile(), &mcoFile(), &kszFile(),
-                                     &knnFile(), &kbpFile(), &bl2File(), &rewFile()}) {
+    for (const files::FileDesc* f : allFiles()) {
         std::size_t at = 0;
         for (const auto& field : f->fields) {
             EXPECT_EQ(field.offset, at) << f->label << ":" << field.name;

@@ -14,7 +14,7 @@ ui::BrowseList* ReferenceList::list() const {
 }
 
 void ReferenceList::init() {
-    if (ui::RecordSlot s = ui::recordSlot(dct(), label_); s.valid()) {
+    if (files::RecordSlot s = dct().slot(label_); s.valid()) {
         s.access->registerOpen();
         open_ = true;
     }
@@ -23,7 +23,7 @@ void ReferenceList::init() {
 void ReferenceList::kill() {
     if (!open_) return;
     open_ = false;
-    if (ui::RecordSlot s = ui::recordSlot(dct(), label_); s.valid()) s.access->releaseOpen();
+    if (files::RecordSlot s = dct().slot(label_); s.valid()) s.access->releaseOpen();
 }
 
 void ReferenceList::opened() {

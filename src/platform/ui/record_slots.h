@@ -9,11 +9,6 @@ namespace pordex::ui {
 
 using files::RecordSlot;
 
-// The file of a thread's store by its label ("REW").
-inline RecordSlot recordSlot(files::RecordStore& store, std::string_view label) {
-    return store.slot(label);
-}
-
 // "REW:N_SC_A" on the thread's buffers; an invalid reference when there is no such field.
 FieldRef recordField(files::RecordStore& store, std::string_view use);
 
