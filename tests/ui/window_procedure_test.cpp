@@ -346,6 +346,7 @@ TEST_F(WindowProcedureTest, PlacementIsSavedUnderTheProcedureAndRestored) {
     EXPECT_EQ(sized->size(), du.size(200, 90));
     // Never smaller than designed.
     EXPECT_EQ(sized->minimumSize(), du.size(150, 60));
+    WindowProcedure::closeAll();  // the windows end before the thread they run on
 }
 
 TEST_F(WindowProcedureTest, TheResizerStretchesListsAndKeepsButtons) {
@@ -424,6 +425,7 @@ TEST_F(WindowProcedureTest, ControlsShowAndTakeTheirVariables) {
     EXPECT_EQ(w->day, today());
     day->stepBy(-2);
     EXPECT_EQ(w->day, today() - 2);
+    WindowProcedure::closeAll();  // the window ends before the thread it runs on
 }
 
 // A code entry before a spin on the same code (as the payment-order form has its status) and an
