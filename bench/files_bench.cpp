@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/file_layouts.h"
-#include "data/file_manager.h"
+#include "data/file_list.h"
 #include "platform/files/record_file.h"
 #include "support/sample_orders.h"
 #include "support/temp_workdir.h"

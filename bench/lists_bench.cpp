@@ -119,7 +119,7 @@ void BM_ScrollPayersPage(benchmark::State& state) {
 void BM_RememberPayer(benchmark::State& state) {
     const Payers& p = payers(static_cast<int>(state.range(0)));
     WindowThread thread;
-    UpdateRewLogic form(thread, UpdateRewLogic::Insert);
+    UpdateRewLogic form(thread, Request::Insert);
     form.open();
     const KbpRecord last = makePayer(p.size - 1);
     for (auto _ : state) {

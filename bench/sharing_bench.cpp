@@ -166,8 +166,8 @@ void BM_JournalOpeningDuringALock(benchmark::State& state) {
         state.counters["longest_block_waiting_ms"] = static_cast<double>(longestWaiting);
         state.counters["opened_after_s"] = openedAt / 1000.0;
         state.counters["longest_block_with_opening_ms"] = static_cast<double>(longest);
-        state.counters["read_only"] =
-            journal->dct().Access.REW.file() && journal->dct().Access.REW.file()->readOnly();
+        state.counters["read_only"] = threadOf(*journal).dct.Access.REW.file() &&
+                                      threadOf(*journal).dct.Access.REW.file()->readOnly();
         tick.stop();
         ui::WindowProcedure::closeAll();
         QCoreApplication::processEvents();

@@ -65,7 +65,7 @@ void BM_StartToFrameShown(benchmark::State& state) {
 BENCHMARK(BM_StartToFrameShown)->Unit(benchmark::kMillisecond);
 
 // A list window on the journal's file and key.
-struct ListWindow : ui::WindowProcedure {
+struct ListWindow : ProgramWindow<ui::WindowProcedure> {
     static const std::vector<ui::ControlDecl>& controls() {
         static const std::vector<ui::ControlDecl> c = {
             {.kind = ui::ControlKind::List,
@@ -90,7 +90,7 @@ struct ListWindow : ui::WindowProcedure {
         return c;
     }
     explicit ListWindow(WindowThread& t)
-        : WindowProcedure(t, nullptr,
+        : ProgramWindow(t, nullptr,
                           {.procedure = "rew_tab",
                            .title = "Журнал",
                            .w = 396,

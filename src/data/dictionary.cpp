@@ -2,26 +2,14 @@
 
 namespace pordex {
 
-namespace {
-
-// Visits the nine files in the order the store is built and torn down.
-template <class D, class F>
-void forEachFile(D& d, F&& f) {
-    f(d.REW, d.Access.REW, d.Relate.REW, rewFile());
-    f(d.BL2, d.Access.BL2, d.Relate.BL2, bl2File());
-    f(d.KBP, d.Access.KBP, d.Relate.KBP, kbpFile());
-    f(d.KNN, d.Access.KNN, d.Relate.KNN, knnFile());
-    f(d.KSZ, d.Access.KSZ, d.Relate.KSZ, kszFile());
-    f(d.MCO, d.Access.MCO, d.Relate.MCO, mcoFile());
-    f(d.POL, d.Access.POL, d.Relate.POL, polFile());
-    f(d.BIK, d.Access.BIK, d.Relate.BIK, bikFile());
-    f(d.PRP, d.Access.PRP, d.Relate.PRP, prpFile());
-}
-
-}  // namespace
-
 Dictionary::Dictionary(Start start, files::ErrorStatus* status, files::ErrorManager& errors)
     : status_(status), errors_(errors) {
+#define PORDEX_REGISTER(label, Record, file) \
+    addFile(Access.label, reinterpret_cast<std::byte*>(&label), file());
+    PORDEX_FILES(PORDEX_REGISTER)
+#undef PORDEX_REGISTER
+    // A new payment order is marked "N" whether or not the buffer was kept.
+    Access.REW.setPrimeRule([](RewRecord& r) { r.N_D = "N"; });
     if (start == Start::Now) DctInit();
 }
 
@@ -36,33 +24,22 @@ void Dictionary::DctInit() {
 }
 
 void Dictionary::FilesInit() {
-    forEachFile(*this, [&](auto& buffer, auto& access, auto& relate, const files::FileDesc& d) {
-        access.init(d, buffer, errors_, status_);
-        relate.init(access);
-        note("init", d.label);
-    });
-}
-
-std::string Dictionary::openRegisteredWithoutWaiting(std::set<std::string, std::less<>>& settled) {
-    std::string held;
-    forEachFile(*this, [&](auto&, auto& access, auto&, const files::FileDesc& d) {
-        if (!held.empty() || access.openCount() == 0 || access.reallyOpen() ||
-            settled.count(d.label))
-            return;
-        if (!access.tryUse() && access.waiting())
-            held = d.path;
-        else
-            settled.emplace(d.label);
-    });
-    return held;
+#define PORDEX_INIT(label, Record, file)                \
+    Access.label.init(file(), label, errors_, status_); \
+    Relate.label.init(Access.label);                    \
+    note("init", #label);
+    PORDEX_FILES(PORDEX_INIT)
+#undef PORDEX_INIT
 }
 
 void Dictionary::DctKill() {
     if (!initialised_) return;
-    forEachFile(*this, [&](auto&, auto&, auto& relate, const files::FileDesc& d) {
-        relate.kill();  // closes the file and unbinds the file manager
-        note("kill", d.label);
-    });
+        // Closes each file and unbinds its file manager.
+#define PORDEX_KILL(label, Record, file) \
+    Relate.label.kill();                 \
+    note("kill", #label);
+    PORDEX_FILES(PORDEX_KILL)
+#undef PORDEX_KILL
     initialised_ = false;
 }
 

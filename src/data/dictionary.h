@@ -1,21 +1,25 @@
 #pragma once
 
 #include <functional>
-#include <set>
-#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "data/file_layouts.h"
-#include "data/file_manager.h"
+#include "data/file_list.h"
 #include "data/records.h"
 #include "platform/files/error_manager.h"
+#include "platform/files/file_manager.h"
+#include "platform/files/record_store.h"
 
 namespace pordex {
 
+using files::FILE_ORDER;
+
 // The data store of one window thread: the nine record buffers and, per file, the file manager
 // (`Access.REW`) and the relation manager (`Relate.REW`). `REW:N_SC_A` on this thread is
-// `dct.REW.N_SC_A`. Two dictionaries never share a buffer or a connection.
-class Dictionary {
+// `dct.REW.N_SC_A`. Two dictionaries never share a buffer or a connection. The window framework
+// reaches the files by label through the record store.
+class Dictionary : public files::RecordStore {
   public:
     // The main thread builds its store in the program entry, after the settings store is ready,
     // so its dictionary is constructed with Deferred and the entry calls DctInit().
@@ -24,11 +28,9 @@ class Dictionary {
     explicit Dictionary(Start start = Start::Now, files::ErrorStatus* status = nullptr,
                         files::ErrorManager& errors = files::globalErrors());
     ~Dictionary();  // DctKill()
-    Dictionary(const Dictionary&) = delete;
-    Dictionary& operator=(const Dictionary&) = delete;
 
-    // Creates the 18 managers in the order REW, BL2, KBP, KNN, KSZ, MCO, POL, BIK, PRP, then
-    // FilesInit(). Calling it twice changes nothing.
+    // Creates the 18 managers in the order of the file list (REW, BL2, KBP, KNN, KSZ, MCO, POL,
+    // BIK, PRP), then FilesInit(). Calling it twice changes nothing.
     void DctInit();
     // Initialises the nine relation managers (each first its file manager) in the same order.
     void FilesInit();
@@ -36,60 +38,46 @@ class Dictionary {
     void DctKill();
     bool initialised() const { return initialised_; }
 
+#define PORDEX_BUFFER(label, Record, file) Record label{};
     // The thread's record buffers, blank until a window fills them.
-    RewRecord REW{};
-    Bl2Record BL2{};
-    KbpRecord KBP{};
-    KnnRecord KNN{};
-    KszRecord KSZ{};
-    McoRecord MCO{};
-    PolRecord POL{};
-    BikRecord BIK{};
-    PrpRecord PRP{};
+    PORDEX_FILES(PORDEX_BUFFER)
+#undef PORDEX_BUFFER
 
     // The file managers: `dct.Access.REW.fetch(REW_KEY_4)`.
     struct AccessManagers {
-        FileManager<RewRecord> REW;
-        FileManager<Bl2Record> BL2;
-        FileManager<KbpRecord> KBP;
-        FileManager<KnnRecord> KNN;
-        FileManager<KszRecord> KSZ;
-        FileManager<McoRecord> MCO;
-        FileManager<PolRecord> POL;
-        FileManager<BikRecord> BIK;
-        FileManager<PrpRecord> PRP;
+#define PORDEX_ACCESS(label, Record, file) files::FileManager<Record> label;
+        PORDEX_FILES(PORDEX_ACCESS)
+#undef PORDEX_ACCESS
     } Access;
 
     // The relation managers: `dct.Relate.REW.open()` / `close()`.
     struct RelationManagers {
-        RelationManager<RewRecord> REW;
-        RelationManager<Bl2Record> BL2;
-        RelationManager<KbpRecord> KBP;
-        RelationManager<KnnRecord> KNN;
-        RelationManager<KszRecord> KSZ;
-        RelationManager<McoRecord> MCO;
-        RelationManager<PolRecord> POL;
-        RelationManager<BikRecord> BIK;
-        RelationManager<PrpRecord> PRP;
+#define PORDEX_RELATE(label, Record, file) files::RelationManager<Record> label;
+        PORDEX_FILES(PORDEX_RELATE)
+#undef PORDEX_RELATE
     } Relate;
 
     // The buffer and managers of a file chosen by its record type.
     template <class R>
-    FileManager<R>& access();
+    files::FileManager<R>& access() {
+        return byRecord<R>(Access);
+    }
     template <class R>
-    RelationManager<R>& relate();
-
-    // Opens every file a window of this thread has registered and that is not open yet, none
-    // of them waiting for a lock another program holds (files::LockWait::Poll). Returns the
-    // name of a file still held by one, "" when none is. `settled` collects the labels of the
-    // files opened or given up (their failure shown), which a further call leaves alone.
-    std::string openRegisteredWithoutWaiting(std::set<std::string, std::less<>>& settled);
+    files::RelationManager<R>& relate() {
+        return byRecord<R>(Relate);
+    }
 
     // Follows the set-up and tear-down file by file: ("init", "REW") ... ("kill", "PRP").
     using Trace = std::function<void(std::string_view step, std::string_view label)>;
-    void setTrace(Trace trace) { trace_ = std::move(trace); }
+    void setTrace(Trace trace) {
+        trace_ = std::move(trace);
+    }
 
   private:
+    // The member of `managers` (Access or Relate) for the file of record type R.
+    template <class R, class Managers>
+    static auto& byRecord(Managers& managers);
+
     void note(std::string_view step, std::string_view label) {
         if (trace_) trace_(step, label);
     }
@@ -100,78 +88,15 @@ class Dictionary {
     Trace trace_;
 };
 
-template <>
-inline FileManager<RewRecord>& Dictionary::access<RewRecord>() {
-    return Access.REW;
-}
-template <>
-inline FileManager<Bl2Record>& Dictionary::access<Bl2Record>() {
-    return Access.BL2;
-}
-template <>
-inline FileManager<KbpRecord>& Dictionary::access<KbpRecord>() {
-    return Access.KBP;
-}
-template <>
-inline FileManager<KnnRecord>& Dictionary::access<KnnRecord>() {
-    return Access.KNN;
-}
-template <>
-inline FileManager<KszRecord>& Dictionary::access<KszRecord>() {
-    return Access.KSZ;
-}
-template <>
-inline FileManager<McoRecord>& Dictionary::access<McoRecord>() {
-    return Access.MCO;
-}
-template <>
-inline FileManager<PolRecord>& Dictionary::access<PolRecord>() {
-    return Access.POL;
-}
-template <>
-inline FileManager<BikRecord>& Dictionary::access<BikRecord>() {
-    return Access.BIK;
-}
-template <>
-inline FileManager<PrpRecord>& Dictionary::access<PrpRecord>() {
-    return Access.PRP;
-}
-
-template <>
-inline RelationManager<RewRecord>& Dictionary::relate<RewRecord>() {
-    return Relate.REW;
-}
-template <>
-inline RelationManager<Bl2Record>& Dictionary::relate<Bl2Record>() {
-    return Relate.BL2;
-}
-template <>
-inline RelationManager<KbpRecord>& Dictionary::relate<KbpRecord>() {
-    return Relate.KBP;
-}
-template <>
-inline RelationManager<KnnRecord>& Dictionary::relate<KnnRecord>() {
-    return Relate.KNN;
-}
-template <>
-inline RelationManager<KszRecord>& Dictionary::relate<KszRecord>() {
-    return Relate.KSZ;
-}
-template <>
-inline RelationManager<McoRecord>& Dictionary::relate<McoRecord>() {
-    return Relate.MCO;
-}
-template <>
-inline RelationManager<PolRecord>& Dictionary::relate<PolRecord>() {
-    return Relate.POL;
-}
-template <>
-inline RelationManager<BikRecord>& Dictionary::relate<BikRecord>() {
-    return Relate.BIK;
-}
-template <>
-inline RelationManager<PrpRecord>& Dictionary::relate<PrpRecord>() {
-    return Relate.PRP;
+template <class R, class Managers>
+auto& Dictionary::byRecord(Managers& managers) {
+#define PORDEX_MANAGER_OF(label, Record, file) \
+    if constexpr (std::is_same_v<R, Record>)   \
+        return managers.label;                 \
+    else
+    PORDEX_FILES(PORDEX_MANAGER_OF)
+#undef PORDEX_MANAGER_OF
+    static_assert(sizeof(R) == 0, "not a record of the store");
 }
 
 }  // namespace pordex

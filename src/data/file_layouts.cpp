@@ -105,4 +105,11 @@ const FileDesc& rewFile() {
     return d;
 }
 
+const std::array<const FileDesc*, FILE_COUNT>& allFiles() {
+#define PORDEX_FILE_ADDRESS(label, Record, file) &file(),
+    static const std::array<const FileDesc*, FILE_COUNT> all{PORDEX_FILES(PORDEX_FILE_ADDRESS)};
+#undef PORDEX_FILE_ADDRESS
+    return all;
+}
+
 }  // namespace pordex

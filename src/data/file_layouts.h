@@ -1,59 +1,32 @@
 #pragma once
 
+#include <array>
+#include <type_traits>
+
+#include "data/file_list.h"
 #include "data/records.h"
 #include "platform/files/layout.h"
 
 namespace pordex {
 
 // The nine files: name relative to the working folder, layout and keys.
-const files::FileDesc& prpFile();
-const files::FileDesc& bikFile();
-const files::FileDesc& polFile();
-const files::FileDesc& mcoFile();
-const files::FileDesc& kszFile();
-const files::FileDesc& knnFile();
-const files::FileDesc& kbpFile();
-const files::FileDesc& bl2File();
-const files::FileDesc& rewFile();
+#define PORDEX_FILE_DESC(label, Record, file) const files::FileDesc& file();
+PORDEX_FILES(PORDEX_FILE_DESC)
+#undef PORDEX_FILE_DESC
+
+// All of them, in the list's order.
+const std::array<const files::FileDesc*, FILE_COUNT>& allFiles();
 
 // Binds a record type to its file description.
 template <class R>
-const files::FileDesc& fileOf();
-template <>
-inline const files::FileDesc& fileOf<PrpRecord>() {
-    return prpFile();
-}
-template <>
-inline const files::FileDesc& fileOf<BikRecord>() {
-    return bikFile();
-}
-template <>
-inline const files::FileDesc& fileOf<PolRecord>() {
-    return polFile();
-}
-template <>
-inline const files::FileDesc& fileOf<McoRecord>() {
-    return mcoFile();
-}
-template <>
-inline const files::FileDesc& fileOf<KszRecord>() {
-    return kszFile();
-}
-template <>
-inline const files::FileDesc& fileOf<KnnRecord>() {
-    return knnFile();
-}
-template <>
-inline const files::FileDesc& fileOf<KbpRecord>() {
-    return kbpFile();
-}
-template <>
-inline const files::FileDesc& fileOf<Bl2Record>() {
-    return bl2File();
-}
-template <>
-inline const files::FileDesc& fileOf<RewRecord>() {
-    return rewFile();
+const files::FileDesc& fileOf() {
+#define PORDEX_FILE_OF(label, Record, file)  \
+    if constexpr (std::is_same_v<R, Record>) \
+        return file();                       \
+    else
+    PORDEX_FILES(PORDEX_FILE_OF)
+#undef PORDEX_FILE_OF
+    static_assert(sizeof(R) == 0, "not a record of the program's files");
 }
 
 }  // namespace pordex

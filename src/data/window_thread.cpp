@@ -7,17 +7,4 @@ WindowThread::WindowThread(Kind kind, files::ErrorManager& errors)
           &GlobalErrorStatus, errors),
       kind_(kind) {}
 
-std::string_view WindowThread::actionMessage(BYTE request) {
-    switch (request) {
-        case InsertRecord:
-            return "Добавить???";
-        case ChangeRecord:
-            return "Изменить???";
-        case DeleteRecord:
-            return "Удалить???";
-        default:
-            return {};
-    }
-}
-
 }  // namespace pordex

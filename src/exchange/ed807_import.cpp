@@ -16,14 +16,29 @@ bool isEd807Import(const std::vector<std::string>& args) {
     return std::find(args.begin(), args.end(), "--ed807") != args.end();
 }
 
+bool takeFolderOption(const std::vector<std::string>& args, std::size_t& i,
+                      std::filesystem::path& folder) {
+    if (args[i] != "--dir" || i + 1 >= args.size()) return false;
+    folder = args[++i];
+    return true;
+}
+
+bool enterFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return true;
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+    if (!ec) return true;
+    std::fprintf(stderr, "pordex-import: folder %s: %s\n", folder.c_str(), ec.message().c_str());
+    return false;
+}
+
 int runEd807Import(const std::vector<std::string>& args) {
     std::filesystem::path folder, xml, bl2;
     bool ifEmpty = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (takeFolderOption(args, i, folder)) continue;
         const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--dir" && hasValue) {
-            folder = args[++i];
-        } else if (args[i] == "--ed807" && hasValue) {
+        if (args[i] == "--ed807" && hasValue) {
             xml = args[++i];
         } else if (args[i] == "--bl2" && hasValue) {
             bl2 = args[++i];
@@ -53,15 +68,7 @@ int runEd807Import(const std::vector<std::string>& args) {
             return 1;
         }
     }
-    if (!folder.empty()) {
-        std::error_code ec;
-        std::filesystem::current_path(folder, ec);
-        if (ec) {
-            std::fprintf(stderr, "pordex-import: folder %s: %s\n", folder.c_str(),
-                         ec.message().c_str());
-            return 1;
-        }
-    }
+    if (!enterFolder(folder)) return 1;
     if (ifEmpty) {
         // A working folder whose directory was loaded before keeps it.
         files::RecordFile bik(bikFile());

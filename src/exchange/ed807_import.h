@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,5 +14,12 @@ bool isEd807Import(const std::vector<std::string>& args);
 
 // Loads it and prints the summary (or why nothing was loaded); returns the exit status.
 int runEd807Import(const std::vector<std::string>& args);
+
+// The data folder option every mode of pordex-import takes: "--dir FOLDER". True when args[i]
+// is it (then `folder` holds the value and i is on it).
+bool takeFolderOption(const std::vector<std::string>& args, std::size_t& i,
+                      std::filesystem::path& folder);
+// Makes `folder` (when given) the working folder; prints why not and returns false.
+bool enterFolder(const std::filesystem::path& folder);
 
 }  // namespace pordex::exchange

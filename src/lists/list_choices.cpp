@@ -8,7 +8,7 @@ namespace {
 
 // The recipient at `nomer`, or the last one in number order when `nomer` is 0; false when there
 // is none or the read failed.
-bool readRecipient(FileManager<PolRecord>& pol, SHORT nomer, PolRecord& out) {
+bool readRecipient(files::FileManager<PolRecord>& pol, SHORT nomer, PolRecord& out) {
     const files::Order byNumber = files::Order::byKey(POL_KEY_1);
     std::vector<files::Row> rows;
     bool read = false;
@@ -41,7 +41,7 @@ void chooseVoCode(const KnnRecord& highlighted, HandOver& handOver) {
     handOver.KNN1 = highlighted.KOD;
 }
 
-SHORT proposedRecipientNumber(FileManager<PolRecord>& pol) {
+SHORT proposedRecipientNumber(files::FileManager<PolRecord>& pol) {
     const LONG count = pol.count();
     if (pol.lastStatus() == files::Status::Failed) return 0;
     const auto candidate = static_cast<SHORT>(count + 1);

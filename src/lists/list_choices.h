@@ -1,8 +1,9 @@
 #pragma once
 
-#include "data/file_manager.h"
+#include "data/file_list.h"
 #include "data/hand_over.h"
 #include "data/records.h"
+#include "platform/files/file_manager.h"
 #include "platform/runtime/types.h"
 
 // What the payers, recipients and VO-code lists decide, apart from their windows.
@@ -18,6 +19,6 @@ void chooseVoCode(const KnnRecord& highlighted, HandOver& handOver);
 // number can already be in use (1, 2 and 3, then 1 deleted: 3); the key would refuse it, so one
 // more than the highest number in use is offered instead. Reads without touching the record
 // buffer, which holds what the user is typing. 0 after a reported failure of the file.
-SHORT proposedRecipientNumber(FileManager<PolRecord>& pol);
+SHORT proposedRecipientNumber(files::FileManager<PolRecord>& pol);
 
 }  // namespace pordex::lists

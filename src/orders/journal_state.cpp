@@ -1,6 +1,6 @@
 #include "orders/journal_state.h"
 
-#include "data/file_manager.h"
+#include "data/file_list.h"
 #include "platform/runtime/date.h"
 
 namespace pordex {

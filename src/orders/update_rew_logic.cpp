@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "data/file_manager.h"
 #include "platform/runtime/date.h"
 
 namespace pordex {
@@ -36,7 +35,7 @@ std::string numberText(long long n) {
 enum class Scan { Found, Missing, Failed };
 
 template <class R, class AccountOf>
-Scan scanForAccount(FileManager<R>& file, const R& buffer, std::string_view account,
+Scan scanForAccount(files::FileManager<R>& file, const R& buffer, std::string_view account,
                     AccountOf accountOf, SHORT& nextNumber) {
     if (!file.file()) return Scan::Failed;  // the open failed and has been reported
     const LONG count = file.count();
@@ -57,7 +56,7 @@ Scan scanForAccount(FileManager<R>& file, const R& buffer, std::string_view acco
 
 }  // namespace
 
-UpdateRewLogic::UpdateRewLogic(WindowThread& thread, BYTE request, Globals& g)
+UpdateRewLogic::UpdateRewLogic(WindowThread& thread, Request request, Globals& g)
     : dct_(thread.dct), handOver_(thread.handOver), g_(g), request_(request) {}
 
 std::string_view UpdateRewLogic::title() const {
@@ -103,7 +102,7 @@ void UpdateRewLogic::reset() {
         namedFor_[0] = rew.MFO_A;
         namedFor_[1] = rew.MFO_B;
         // A new order is dated today: one without a date would be listed last, printed blank.
-        if (request_ == Insert && rew.D_DOK == 0) rew.D_DOK = today();
+        if (request_ == Request::Insert && rew.D_DOK == 0) rew.D_DOK = today();
     }
     if (g_.PRI_DEL == 0) {
         if (handOver_.PLAT != 0) {
@@ -304,7 +303,7 @@ void UpdateRewLogic::controlOn() {
 void UpdateRewLogic::copyOrder() {
     MES_REW.clear();
     RewRecord& rew = dct_.REW;
-    FileManager<RewRecord>& file = dct_.Access.REW;
+    files::FileManager<RewRecord>& file = dct_.Access.REW;
     const LONG count = file.count();
     if (file.lastStatus() == files::Status::Failed) return;
     rew.SUMMA = 0.01;

@@ -17,12 +17,10 @@ namespace pordex {
 // place and adds payers, recipients and copies of orders to KBP, POL and REW itself.
 class UpdateRewLogic {
   public:
-    // The request the form runs with (the framework's numbers).
-    static constexpr BYTE Insert = 1, Change = 2, Delete = 3;
+    // `request`: the one the form runs with (insert, change or delete).
+    UpdateRewLogic(WindowThread& thread, Request request, Globals& g = globals());
 
-    UpdateRewLogic(WindowThread& thread, BYTE request, Globals& g = globals());
-
-    BYTE request() const { return request_; }
+    Request request() const { return request_; }
     // The window's title: "Добавить???", "Изменить???" or "Удалить???".
     std::string_view title() const;
 
@@ -91,7 +89,7 @@ class UpdateRewLogic {
     Dictionary& dct_;
     HandOver& handOver_;
     Globals& g_;
-    BYTE request_;
+    Request request_;
     bool open_ = false;
     bool firstReset_ = true;
     // The BIK each side's bank name belongs to (payer, recipient).

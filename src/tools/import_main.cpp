@@ -31,10 +31,6 @@ const char* const kUsage =
     "--ed807 loads the Bank of Russia's bank directory (BIK, MCO, KSZ) and the list of permitted\n"
     "balance accounts (BL2; the shipped one unless --bl2 names another).\n";
 
-const FileDesc* const kFiles[] = {&pordex::rewFile(), &pordex::bl2File(), &pordex::kbpFile(),
-                                  &pordex::knnFile(), &pordex::kszFile(), &pordex::mcoFile(),
-                                  &pordex::polFile(), &pordex::bikFile(), &pordex::prpFile()};
-
 std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -42,7 +38,7 @@ std::string upper(std::string s) {
 }
 
 const FileDesc* byLabel(const std::string& label) {
-    for (const FileDesc* d : kFiles)
+    for (const FileDesc* d : pordex::allFiles())
         if (upper(label) == d->label) return d;
     return nullptr;
 }
@@ -61,11 +57,10 @@ int main(int argc, char** argv) {
     bool append = false, exporting = false, allowEmpty = false;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (pordex::exchange::takeFolderOption(args, i, folder)) continue;
         if (args[i] == "--help" || args[i] == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (args[i] == "--dir" && i + 1 < args.size()) {
-            folder = args[++i];
         } else if (args[i] == "--append") {
             append = true;
         } else if (args[i] == "--allow-empty") {
@@ -85,15 +80,7 @@ int main(int argc, char** argv) {
     }
     // Flat file paths are taken relative to where the tool was started.
     const std::filesystem::path started = std::filesystem::current_path();
-    if (!folder.empty()) {
-        std::error_code ec;
-        std::filesystem::current_path(folder, ec);
-        if (ec) {
-            std::fprintf(stderr, "pordex-import: folder %s: %s\n", folder.c_str(),
-                         ec.message().c_str());
-            return 1;
-        }
-    }
+    if (!pordex::exchange::enterFolder(folder)) return 1;
 
     if (exporting) {
         const FileDesc* d = byLabel(files[0]);

@@ -273,7 +273,7 @@ TEST_F(ShellTest, ListsRunNestedOnTheMenuJournalsOnTheirOwnThreads) {
     std::vector<Plain*> journals;
     app::programWindows().journal = [&] { journals.push_back(app::startOnNewThread<Plain>()); };
     app::programWindows().payers = [](WindowProcedure& caller) {
-        return new Plain(caller.thread(), &caller);
+        return new Plain(threadOf(caller), &caller);
     };
     LONG day = DATE(5, 5, 2025);
     MainMenu::setClock([&] { return day; });

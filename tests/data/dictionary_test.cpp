@@ -49,7 +49,7 @@ TEST_F(DictionaryTest, MainThreadBuildsItsStoreOnlyInTheEntry) {
 
     WindowThread journal;
     EXPECT_TRUE(journal.dct.initialised());
-    EXPECT_EQ(journal.GlobalRequest, 0);
+    EXPECT_EQ(journal.GlobalRequest, Request::None);
     EXPECT_EQ(journal.GlobalResponse, 0);
     EXPECT_EQ(journal.VCRRequest, 0);
 }

@@ -173,7 +173,7 @@ TEST_F(BankExportWindowTest, ADoubleClickOnADateAsksTheDatePicker) {
 TEST_F(BankExportWindowTest, TheMainMenuOpensItNested) {
     app::programWindows() = {};
     app::programWindows().bankExport = [](ui::WindowProcedure& caller) {
-        return new BankExport(caller.thread(), &caller);
+        return new BankExport(threadOf(caller), &caller);
     };
     auto* menu = app::startOnNewThread<app::MainMenu>();
     QAction* item = menu->menuItem(app::MainMenu::kBankExport);

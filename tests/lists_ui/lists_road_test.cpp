@@ -89,7 +89,7 @@ TEST_F(ListsRoadTest, FromTheMainMenusListsIntoAnOrderOfTheJournal) {
     // Chosen in the menu's list, the payer stays on the menu's thread.
     press(payers, "?SELECT");
     EXPECT_EQ(menu->nestedWindow(), nullptr);
-    EXPECT_EQ(menu->thread().handOver.PLAT, 1);
+    EXPECT_EQ(threadOf(*menu).handOver.PLAT, 1);
 
     // A recipient, offered number 1.
     menu->menuItem(MainMenu::kRecipients)->trigger();

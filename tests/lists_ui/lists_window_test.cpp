@@ -63,8 +63,8 @@ class ListsWindowTest : public test::OrderWindowTest {
             caller->run();
         }
         response_ = 0;
-        auto* w = new W(caller->thread(), caller);
-        caller->runNested(w, 0, [this](BYTE r) { response_ = r; });
+        auto* w = new W(threadOf(*caller), caller);
+        caller->runNested(w, Request::None, [this](BYTE r) { response_ = r; });
         flush();
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
@@ -141,7 +141,7 @@ TEST_F(ListsWindowTest, PayersAreListedInFileOrderWithLongTextsCut) {
     flush();
     auto* f = qobject_cast<KbpForm*>(form(l));
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->request(), WindowProcedure::ChangeRecord);
+    EXPECT_EQ(f->request(), Request::Change);
     EXPECT_EQ(shown(f, "?ActionMessage"), "Изменить???");
     EXPECT_EQ(f->windowTitle(), "Ввод- корректировка реквизитов плательщиков");
     EXPECT_EQ(shown(f, "?KBP:N_PLA"), QString::fromStdString(repeated("Я", 160)));

@@ -31,13 +31,13 @@ class UpdateRewLogicTest : public ::testing::Test {
 
     // The form opened as the journal opens it: a new order primed, or for a change or deletion
     // the thread's current REW record.
-    UpdateRewLogic& open(BYTE request) {
+    UpdateRewLogic& open(Request request) {
         form_ = std::make_unique<UpdateRewLogic>(thread_, request);
         form_->open();
-        if (request == UpdateRewLogic::Insert) thread_.dct.Access.REW.prime();
+        if (request == Request::Insert) thread_.dct.Access.REW.prime();
         return *form_;
     }
-    UpdateRewLogic& openOn(BYTE request, int fileOrder) {
+    UpdateRewLogic& openOn(Request request, int fileOrder) {
         thread_.dct.Relate.REW.open();
         auto& rew = thread_.dct.Access.REW;
         rew.set(FILE_ORDER);
@@ -57,16 +57,16 @@ class UpdateRewLogicTest : public ::testing::Test {
 };
 
 TEST_F(UpdateRewLogicTest, TitleFollowsTheRequest) {
-    EXPECT_EQ(UpdateRewLogic(thread_, 1).title(), "Добавить???");
-    EXPECT_EQ(UpdateRewLogic(thread_, 2).title(), "Изменить???");
-    EXPECT_EQ(UpdateRewLogic(thread_, 3).title(), "Удалить???");
+    EXPECT_EQ(UpdateRewLogic(thread_, Request::Insert).title(), "Добавить???");
+    EXPECT_EQ(UpdateRewLogic(thread_, Request::Change).title(), "Изменить???");
+    EXPECT_EQ(UpdateRewLogic(thread_, Request::Delete).title(), "Удалить???");
 }
 
 TEST_F(UpdateRewLogicTest, NewOrderIsPrimedMarkedAndNumberedAfterTheRecords) {
     storeRecords(journal(11));
     rew().N_SC_A = "stale";  // what a previous window left in the buffer
     rew().SUMMA = 5;
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     f.reset();
     f.opened();
     EXPECT_EQ(rew().N_DOK.raw(), "12   ");
@@ -80,7 +80,7 @@ TEST_F(UpdateRewLogicTest, NewOrderIsPrimedMarkedAndNumberedAfterTheRecords) {
 
 TEST_F(UpdateRewLogicTest, ResetKeepsANumberAndMarkAlreadyThere) {
     storeRecords(journal(3));
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     rew().N_DOK = "77";
     rew().N_D = "";
     f.reset();
@@ -98,7 +98,7 @@ TEST_F(UpdateRewLogicTest, ChosenPayerIsCopiedWithKppAndOkatoOnlyForTaxPayments)
     };
     for (const Case c : {Case{"", "", ""}, Case{"01", "771001001", "4528"}}) {
         SCOPED_TRACE(c.status101);
-        UpdateRewLogic f(thread_, UpdateRewLogic::Insert);
+        UpdateRewLogic f(thread_, Request::Insert);
         f.open();
         thread_.dct.Access.REW.prime();
         rew().P101 = c.status101;
@@ -123,7 +123,7 @@ TEST_F(UpdateRewLogicTest, ChosenPayerIsCopiedWithKppAndOkatoOnlyForTaxPayments)
 
 TEST_F(UpdateRewLogicTest, PayerNoLongerInTheListLeavesTheOrderAlone) {
     storeRecords(std::vector{payer(1, "40702810000000000001")});
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     rew().N_SC_A = "typed";
     thread_.handOver.PLAT = 9;
     f.reset();
@@ -136,7 +136,7 @@ TEST_F(UpdateRewLogicTest, ChosenRecipientIsCopiedWithoutOkatoAndBankNameFillsTh
     PolRecord r = recipient(4, "40702810700000000077");
     r.N_BANK = std::string(60, 'B');
     storeRecords(std::vector{recipient(1, "40702810000000000002"), r});
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     rew().N_BANK = std::string(80, 'x');
     rew().P105 = "12345678";
     thread_.handOver.K_POL = 4;
@@ -156,7 +156,7 @@ TEST_F(UpdateRewLogicTest, DeletionTakesNoSelectionAndShowsOk) {
     storeRecords(std::vector{payer(1, "40702810000000000001")});
     storeRecords(journal(2));
     g().PRI_DEL = 1;
-    UpdateRewLogic& f = openOn(UpdateRewLogic::Delete, 1);
+    UpdateRewLogic& f = openOn(Request::Delete, 1);
     thread_.handOver.PLAT = 1;
     thread_.handOver.K_POL = 1;
     f.reset();
@@ -185,7 +185,7 @@ TEST_F(UpdateRewLogicTest, TaxFieldsDefaultOnlyWhenTheStatusIsFilled) {
     for (const Case c : {Case{"", "", "", "", ""}, Case{"01", "", "", "00", "0"},
                          Case{"02", "ТП", "12", "ТП", "12"}}) {
         SCOPED_TRACE(std::string(c.p101) + "/" + c.p106 + "/" + c.p109_2);
-        UpdateRewLogic f(thread_, UpdateRewLogic::Insert);
+        UpdateRewLogic f(thread_, Request::Insert);
         f.open();
         thread_.dct.Access.REW.prime();
         rew().P101 = c.p101;
@@ -201,7 +201,7 @@ TEST_F(UpdateRewLogicTest, TaxFieldsDefaultOnlyWhenTheStatusIsFilled) {
 TEST_F(UpdateRewLogicTest, RememberPayerAddsOneEntryWithTheNextNumber) {
     storeRecords(std::vector{payer(1, "40702810000000000001", "ООО Первый", "770101001", "111"),
                              payer(2, "40702810000000000002", "ООО Второй", "772202002", "222")});
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     rew().N_SC_A = test::kPayerAccount;
     rew().N_PLA = "ООО Новый";
     rew().INN_PLA = "7709999999";
@@ -235,7 +235,7 @@ TEST_F(UpdateRewLogicTest, RememberPayerAddsOneEntryWithTheNextNumber) {
 TEST_F(UpdateRewLogicTest, RememberAddsNothingAfterAFailedCheckOrWhenDeleting) {
     storeRecords(std::vector{payer(1, "40702810000000000001")});
     storeRecords(std::vector{recipient(1, "40702810000000000002")});
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     rew().N_SC_A = test::kPayerAccount;
     rew().N_SC_B = test::kRecipientAccount;
 
@@ -261,7 +261,7 @@ TEST_F(UpdateRewLogicTest, RememberAddsNothingAfterAFailedCheckOrWhenDeleting) {
 }
 
 TEST_F(UpdateRewLogicTest, RememberWithoutAnAccountStoresNothingButSaysDone) {
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     f.rememberPayer();
     EXPECT_EQ(f.MES_REW.utf8(), "Задание выполнено");
     f.rememberRecipient();
@@ -272,7 +272,7 @@ TEST_F(UpdateRewLogicTest, RememberWithoutAnAccountStoresNothingButSaysDone) {
 
 TEST_F(UpdateRewLogicTest, RememberRecipientCutsTheBankNameAndTakesTheOrdersKpp) {
     storeRecords(std::vector{recipient(1, "40702810000000000002")});
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     rew().N_SC_B = test::kRecipientAccount;
     rew().N_POL = "ИП Иванов";
     rew().P103 = "771301001";
@@ -300,7 +300,7 @@ TEST_F(UpdateRewLogicTest, RememberRecipientCutsTheBankNameAndTakesTheOrdersKpp)
 // list's unique key would refuse it, so the entry takes the next free number after the highest.
 TEST_F(UpdateRewLogicTest, RememberedEntryDoesNotCollideWithANumberInUse) {
     storeRecords(std::vector{payer(1, "40702810000000000001"), payer(3, "40702810000000000003")});
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     rew().N_SC_A = test::kPayerAccount;
     f.rememberPayer();
     EXPECT_EQ(f.MES_REW.utf8(), "Задание выполнено");
@@ -315,7 +315,7 @@ TEST_F(UpdateRewLogicTest, RememberIntoAnUnreadableListReportsAndDoesNotClaimSuc
         std::ofstream junk("DATA/Kbp.dat", std::ios::binary);
         junk << std::string(4096, 'j');
     }
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     rew().N_SC_A = test::kPayerAccount;
     f.rememberPayer();
     EXPECT_TRUE(f.MES_REW.blank());
@@ -324,7 +324,7 @@ TEST_F(UpdateRewLogicTest, RememberIntoAnUnreadableListReportsAndDoesNotClaimSuc
 
 TEST_F(UpdateRewLogicTest, CopyAddsANumberedCopyAndTheFormGoesOnWithIt) {
     storeRecords(journal(11));
-    UpdateRewLogic& f = openOn(UpdateRewLogic::Change, 4);  // order 5
+    UpdateRewLogic& f = openOn(Request::Change, 4);  // order 5
     ASSERT_EQ(rew().N_DOK.utf8(), "5");
     rew().SUMMA = 1000.00;
     f.copyOrder();
@@ -354,7 +354,7 @@ TEST_F(UpdateRewLogicTest, CopyAddsANumberedCopyAndTheFormGoesOnWithIt) {
 TEST_F(UpdateRewLogicTest, CopyWorksInDeleteModeToo) {
     storeRecords(journal(2));
     g().PRI_DEL = 1;
-    UpdateRewLogic& f = openOn(UpdateRewLogic::Delete, 0);
+    UpdateRewLogic& f = openOn(Request::Delete, 0);
     f.copyOrder();
     EXPECT_EQ(f.MES_REW.utf8(), "П/п скопировано");
     EXPECT_EQ(readRecords<RewRecord>().size(), 3u);
@@ -374,7 +374,7 @@ TEST_F(UpdateRewLogicTest, CompletionSetsTheJournalKeyAndTheFirstOrderMark) {
         storeRecords(journal(c.existing));
         g().PRI_DEL = 1;
         thread_.handOver.K_POL = 3;
-        UpdateRewLogic f(thread_, UpdateRewLogic::Insert);
+        UpdateRewLogic f(thread_, Request::Insert);
         f.open();
         thread_.dct.Access.REW.prime();
         rew().D_DOK = c.date;
@@ -389,7 +389,7 @@ TEST_F(UpdateRewLogicTest, CompletionSetsTheJournalKeyAndTheFirstOrderMark) {
 
 TEST_F(UpdateRewLogicTest, ConfirmShowsOkOnlyAfterAPassAndNamesTheFailure) {
     test::storeReferences();
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     f.reset();
     DictionaryReferences refs(thread_.dct);
     test::completeOrder(rew());
@@ -420,7 +420,7 @@ TEST_F(UpdateRewLogicTest, ABanksNameFollowsItsBikWhenTheBikChanges) {
     stored.N_BANK = "ПАО СБЕРБАНК г.Москва";
     stored.BANK_PLA = "Мой банк";  // typed for the payer's BIK, which stays
     storeRecords(std::vector{stored});
-    UpdateRewLogic& f = openOn(UpdateRewLogic::Change, 0);
+    UpdateRewLogic& f = openOn(Request::Change, 0);
     f.reset();
     f.opened();
     DictionaryReferences refs(thread_.dct);
@@ -442,7 +442,7 @@ TEST_F(UpdateRewLogicTest, ABanksNameFollowsItsBikWhenTheBikChanges) {
 // leaves what the order held.
 TEST_F(UpdateRewLogicTest, EnterInABikEntryCompletesThatSide) {
     test::storeReferences();
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     f.reset();
     f.opened();
     DictionaryReferences refs(thread_.dct);
@@ -467,7 +467,7 @@ TEST_F(UpdateRewLogicTest, EnterInABikEntryCompletesThatSide) {
 }
 
 TEST_F(UpdateRewLogicTest, ControlOffLetsAnIncompleteOrderThroughAndControlOnHidesOk) {
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     f.reset();
     f.opened();
     DictionaryReferences refs(thread_.dct);
@@ -491,7 +491,7 @@ TEST_F(UpdateRewLogicTest, ControlOffLetsAnIncompleteOrderThroughAndControlOnHid
 }
 
 TEST_F(UpdateRewLogicTest, OpeningAndCancelClearTheFlagsAndSelections) {
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     g().KONTR = 1;
     thread_.handOver.PLAT = 5;
     thread_.handOver.K_POL = 6;
@@ -512,7 +512,7 @@ TEST_F(UpdateRewLogicTest, OpeningAndCancelClearTheFlagsAndSelections) {
 
 TEST_F(UpdateRewLogicTest, FormHoldsItsSevenFilesWhileOpen) {
     Dictionary& d = thread_.dct;
-    UpdateRewLogic& f = open(UpdateRewLogic::Insert);
+    UpdateRewLogic& f = open(Request::Insert);
     for (int n : {d.Relate.BIK.openCount(), d.Relate.BL2.openCount(), d.Relate.KBP.openCount(),
                   d.Relate.KSZ.openCount(), d.Relate.MCO.openCount(), d.Relate.POL.openCount(),
                   d.Relate.REW.openCount()})

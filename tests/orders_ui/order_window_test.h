@@ -56,7 +56,7 @@ class OrderWindowTest : public ::testing::Test {
 
     // Opens the payment-order form as the journal does: the request in the thread's
     // GlobalRequest; for a change or deletion the order at `fileOrder` is the current record.
-    static UpdateRewWindow* openForm(WindowThread& thread, BYTE request, int fileOrder = -1,
+    static UpdateRewWindow* openForm(WindowThread& thread, Request request, int fileOrder = -1,
                                      ui::Done done = {}) {
         if (fileOrder >= 0) {
             thread.dct.Relate.REW.open();

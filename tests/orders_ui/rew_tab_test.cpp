@@ -298,7 +298,7 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
     press(j, "?Insert");
     UpdateRewWindow* f = form(j);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->request(), UpdateRewWindow::InsertRecord);
+    EXPECT_EQ(f->request(), Request::Insert);
     EXPECT_EQ(&f->thread(), &j->thread());
     EXPECT_EQ(j->thread().handOver.K_POL, 0);
     enter(f, "?REW:D_DOK", "05/03/2024");
@@ -317,7 +317,7 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
     press(j, "?Change");
     f = form(j);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->request(), UpdateRewWindow::ChangeRecord);
+    EXPECT_EQ(f->request(), Request::Change);
     enter(f, "?REW:N_PLA", "ООО «Лютик»");
     enter(f, "?REW:SUMMA", "77.00");
     saveWithoutChecks(f);
@@ -330,7 +330,7 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
     press(j, "?Delete");
     f = form(j);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->request(), UpdateRewWindow::DeleteRecord);
+    EXPECT_EQ(f->request(), Request::Delete);
     EXPECT_EQ(globals().PRI_DEL, 1);
     EXPECT_EQ(f->windowTitle(), "Удалить???");
     press(f, "?OK");
@@ -363,7 +363,7 @@ TEST_F(RewTabTest, DeleteCancelledOrAskedByKeyStillEndsWithTheFlagDown) {
     items[0]->trigger();
     f = form(j);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->request(), UpdateRewWindow::InsertRecord);
+    EXPECT_EQ(f->request(), Request::Insert);
     EXPECT_EQ(j->thread().handOver.K_POL, 0);
     press(f, "?CANCEL");
 }

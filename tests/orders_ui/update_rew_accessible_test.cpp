@@ -25,7 +25,7 @@ QString accessible(QWidget* w, QAccessible::Text t) {
 // A screen reader tells every field of the form from every other: none is nameless, no two
 // share a name, and automation finds each by the control's own name.
 TEST_F(UpdateRewAccessibleTest, EveryControlOfTheFormHasANameOfItsOwn) {
-    thread_.GlobalRequest = UpdateRewWindow::InsertRecord;
+    thread_.GlobalRequest = Request::Insert;
     QPointer<UpdateRewWindow> form = UpdateRew(thread_, nullptr, {});
     ASSERT_TRUE(form);
     std::map<QString, std::string_view> seen;

@@ -26,7 +26,7 @@ class UpdateRewDatesTest : public test::OrderWindowTest {
         order.D_DOK = dDok;
         order.D_PLA = dPla;
         test::storeRecords(std::vector{order});
-        form_ = openForm(thread_, UpdateRewWindow::ChangeRecord, 0);
+        form_ = openForm(thread_, Request::Change, 0);
     }
 
     // Where the user's pointer lands in a date control: its text.

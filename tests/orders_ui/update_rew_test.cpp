@@ -37,7 +37,7 @@ using test::storeRecords;
 class UpdateRewTest : public test::OrderWindowTest {
   protected:
     // Opens the form (see openForm) and keeps its response.
-    UpdateRewWindow* open(BYTE request, int fileOrder = -1) {
+    UpdateRewWindow* open(Request request, int fileOrder = -1) {
         response_.reset();
         form_ = openForm(thread_, request, fileOrder, [this](BYTE r) { response_ = r; });
         return form_;
@@ -79,7 +79,7 @@ class UpdateRewTest : public test::OrderWindowTest {
 
 TEST_F(UpdateRewTest, NewOrderIsNumberedAndSavedOnlyAfterTheChecksPass) {
     storeRecords(journal(11));
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     EXPECT_EQ(form_->windowTitle(), "Добавить???");
     EXPECT_EQ(shown("?REW:N_DOK"), "12");
     EXPECT_EQ(shown("?REW:N_D"), "N");
@@ -112,7 +112,7 @@ TEST_F(UpdateRewTest, NewOrderIsNumberedAndSavedOnlyAfterTheChecksPass) {
 }
 
 TEST_F(UpdateRewTest, FailingCheckShowsItsMessageSignalAndFocus) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     typeCompleteOrder();
     enter("?REW:SORT", "9");
     press("?BUTTON7");
@@ -136,14 +136,14 @@ TEST_F(UpdateRewTest, FailingCheckShowsItsMessageSignalAndFocus) {
 }
 
 TEST_F(UpdateRewTest, ANewOrderShowsTodaysDate) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     EXPECT_EQ(shown("?REW:D_DOK"), QString::fromStdString(format("d6", today())));
 }
 
 // Enter in a BIK entry fills that side's bank at once, the name following a changed BIK; an
 // unknown BIK says so on the message line and leaves the focus in the entry.
 TEST_F(UpdateRewTest, EnterInABikEntryCompletesTheBank) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     enter("?REW:MFO_B", "044525225");
     EXPECT_EQ(shown("?REW:N_BANK"), "ПАО СБЕРБАНК г.Москва");
     EXPECT_EQ(shown("?REW:K_SC_B"), "30101810400000000225");
@@ -171,7 +171,7 @@ TEST_F(UpdateRewTest, EnterInABikEntryCompletesTheBank) {
 // An amount has no sign: a minus is refused as the entry refuses letters, and the order keeps
 // the amount it had, even with control switched off.
 TEST_F(UpdateRewTest, TheAmountEntryRefusesAMinus) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     typeCompleteOrder();
     for (const char* typed : {"-100", "100-", "- 5,00"}) {
         enter("?REW:SUMMA", QString::fromLatin1(typed));
@@ -187,7 +187,7 @@ TEST_F(UpdateRewTest, TheAmountEntryRefusesAMinus) {
 }
 
 TEST_F(UpdateRewTest, OkThatFailsItsChecksKeepsTheFormOpen) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     typeCompleteOrder();
     press("?BUTTON7");
     ASSERT_TRUE(okVisible());
@@ -208,7 +208,7 @@ TEST_F(UpdateRewTest, ChosenPayerAndRecipientShowInTheirFields) {
     storeRecords(std::vector{r});
     thread_.handOver.PLAT = 2;
     thread_.handOver.K_POL = 7;
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     EXPECT_EQ(shown("?REW:N_SC_A"), QString::fromUtf8(test::kPayerAccount.data()));
     EXPECT_EQ(shown("?REW:N_PLA"), "ООО Ландыш");
     EXPECT_EQ(shown("?REW:MFO_A"), "041234567");
@@ -225,7 +225,7 @@ TEST_F(UpdateRewTest, ChosenPayerAndRecipientShowInTheirFields) {
 TEST_F(UpdateRewTest, DeleteModeShowsOkAtOnceAndDeletesWithoutChecks) {
     storeRecords(journal(3));
     globals().PRI_DEL = 1;
-    open(UpdateRewWindow::DeleteRecord, 1);
+    open(Request::Delete, 1);
     EXPECT_EQ(form_->windowTitle(), "Удалить???");
     EXPECT_EQ(shown("?REW:N_DOK"), "2");
     EXPECT_TRUE(okVisible());
@@ -242,7 +242,7 @@ TEST_F(UpdateRewTest, DeleteModeShowsOkAtOnceAndDeletesWithoutChecks) {
 
 TEST_F(UpdateRewTest, ChangeWritesBackTheOrder) {
     storeRecords(journal(3));
-    open(UpdateRewWindow::ChangeRecord, 2);
+    open(Request::Change, 2);
     EXPECT_EQ(form_->windowTitle(), "Изменить???");
     press("?BUTTON8");  // the journal's orders are not complete
     press("?BUTTON7");
@@ -256,7 +256,7 @@ TEST_F(UpdateRewTest, ChangeWritesBackTheOrder) {
 }
 
 TEST_F(UpdateRewTest, ControlOffLetsAnIncompleteOrderBeSaved) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     press("?BUTTON8");
     EXPECT_EQ(shown("?MES_REW"), "Контроль снят !!!");
     EXPECT_FALSE(okVisible());
@@ -281,7 +281,7 @@ TEST_F(UpdateRewTest, ControlOffLetsAnIncompleteOrderBeSaved) {
 }
 
 TEST_F(UpdateRewTest, CloseCancelsAndClearsTheSwitch) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     press("?BUTTON8");
     enter("?REW:N_POL", "ООО Черновик");
     press("?CANCEL");
@@ -291,7 +291,7 @@ TEST_F(UpdateRewTest, CloseCancelsAndClearsTheSwitch) {
 }
 
 TEST_F(UpdateRewTest, TabbingOntoRememberRecipientStoresTheRecipient) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     enter("?REW:N_SC_B", QString::fromUtf8(test::kRecipientAccount.data()));
     enter("?REW:N_POL", "ООО Получатель");
     enter("?REW:MFO_B", "044525225");
@@ -316,7 +316,7 @@ TEST_F(UpdateRewTest, TabbingOntoRememberRecipientStoresTheRecipient) {
 }
 
 TEST_F(UpdateRewTest, RememberPayerOnPress) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     enter("?REW:N_SC_A", QString::fromUtf8(test::kPayerAccount.data()));
     enter("?REW:N_PLA", "ООО Ромашка");
     press("?BUTTON10");
@@ -328,7 +328,7 @@ TEST_F(UpdateRewTest, RememberPayerOnPress) {
 }
 
 TEST_F(UpdateRewTest, HistoryKeyRestoresAFieldFromTheLastSavedOrder) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     typeCompleteOrder();
     enter("?REW:N_POL", "ООО Альфа");
     press("?BUTTON7");
@@ -336,7 +336,7 @@ TEST_F(UpdateRewTest, HistoryKeyRestoresAFieldFromTheLastSavedOrder) {
     ASSERT_EQ(response_, UpdateRewWindow::RequestCompleted);
     flush();
 
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     EXPECT_EQ(shown("?REW:N_POL"), "");
     QWidget* name = ctl("?REW:N_POL");
     name->setFocus();
@@ -348,7 +348,7 @@ TEST_F(UpdateRewTest, HistoryKeyRestoresAFieldFromTheLastSavedOrder) {
 }
 
 TEST_F(UpdateRewTest, SpinBoxesWriteTheirCodesIntoTheFields) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     struct Case {
         const char* spin;
         const char* entry;
@@ -376,7 +376,7 @@ TEST_F(UpdateRewTest, SpinBoxesWriteTheirCodesIntoTheFields) {
 
 TEST_F(UpdateRewTest, CopyShowsTheCopysNumberAndAmount) {
     storeRecords(journal(11));
-    open(UpdateRewWindow::ChangeRecord, 0);
+    open(Request::Change, 0);
     press("?BUTTON9");
     EXPECT_EQ(shown("?MES_REW"), "П/п скопировано");
     EXPECT_EQ(shown("?REW:N_DOK"), "12??");
@@ -387,7 +387,7 @@ TEST_F(UpdateRewTest, CopyShowsTheCopysNumberAndAmount) {
 TEST_F(UpdateRewTest, PrintTakesTheSnapshotAndResetsTheFormAfterwards) {
     storeRecords(journal(4));
     storeRecords(std::vector{test::payer(3, test::kPayerAccount, "ООО Ландыш")});
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     auto* spin108 = ctl<QAbstractSpinBox>("?REW:P108:2");
     spin108->stepUp();
     spin108->stepUp();  // "ТР": a document number, so no number sign on paper
@@ -412,7 +412,7 @@ TEST_F(UpdateRewTest, PrintTakesTheSnapshotAndResetsTheFormAfterwards) {
 // Print and the calculator take what is typed first, even while the focus is still in the entry.
 TEST_F(UpdateRewTest, PrintAndCalculatorTakeWhatIsStillBeingTyped) {
     sys::setProgramStarter([](const std::string&) { return true; });
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     struct Case {
         const char* button;
         const char* entry;
@@ -439,7 +439,7 @@ TEST_F(UpdateRewTest, PrintAndCalculatorTakeWhatIsStillBeingTyped) {
 
 // Every entry and code list of the form shows its longest value whole at the designed size.
 TEST_F(UpdateRewTest, EntriesAndCodeListsShowTheirLongestValuesWhole) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     const auto showsWhole = [](QLineEdit* e, const QString& text) {
         e->setText(text);
         e->setCursorPosition(static_cast<int>(text.size()));
@@ -482,7 +482,7 @@ TEST_F(UpdateRewTest, CalculatorStartsWithoutWaitingOrSaysItIsMissing) {
     const QByteArray path = qgetenv("PATH");
     const std::filesystem::path bin = work_.path() / "bin";
     std::filesystem::create_directories(bin);
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
 
     qputenv("PATH", QByteArray::fromStdString(bin.string()));
     press("?BUTTON13");
@@ -499,7 +499,7 @@ TEST_F(UpdateRewTest, CalculatorStartsWithoutWaitingOrSaysItIsMissing) {
 }
 
 TEST_F(UpdateRewTest, WindowHasItsDesignedSizeAsMinimumAndRemembersItsPlace) {
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     const QSize designed = form_->units().size(431, 279);
     EXPECT_EQ(form_->minimumSize(), designed);
     EXPECT_EQ(form_->size(), designed);
@@ -509,7 +509,7 @@ TEST_F(UpdateRewTest, WindowHasItsDesignedSizeAsMinimumAndRemembersItsPlace) {
     form_->resize(designed + QSize(100, 60));
     press("?CANCEL");
     flush();
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     EXPECT_EQ(form_->size(), designed + QSize(100, 60));
 }
 
@@ -529,7 +529,7 @@ TEST_F(UpdateRewTest, TaxPaymentIsSavedAsTypedAndAClosedAccountNamesItsReplaceme
     k.KS_N = "30101810400000000225";
     storeRecords(std::vector{k});
 
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     typeCompleteOrder();
     enter("?REW:MFO_B", "017003983");
     enter("?REW:N_SC_B", "03100643000000018500");
@@ -544,7 +544,7 @@ TEST_F(UpdateRewTest, TaxPaymentIsSavedAsTypedAndAClosedAccountNamesItsReplaceme
     EXPECT_EQ(orders[0].N_SC_B.raw(), "03100643000000018500");
     EXPECT_EQ(+orders[0].MFO_B, 17003983);
 
-    open(UpdateRewWindow::InsertRecord);
+    open(Request::Insert);
     typeCompleteOrder();
     enter("?REW:MFO_B", "044525001");
     press("?BUTTON7");

@@ -100,36 +100,36 @@ TEST_F(BrowseListTest, KeysButtonsMouseAndMenuOpenTheFormWithTheirRequest) {
     storeRecords(payers(3));
     struct Case {
         const char* how;
-        BYTE request;
+        Request request;
         std::function<void(PayerList*)> act;
     };
     const std::vector<Case> cases = {
-        {"Insert key", WindowThread::InsertRecord,
+        {"Insert key", Request::Insert,
          [](PayerList* w) { QTest::keyClick(w->list()->view(), Qt::Key_Insert); }},
-        {"Ctrl+Enter", WindowThread::ChangeRecord,
+        {"Ctrl+Enter", Request::Change,
          [](PayerList* w) {
              QTest::keyClick(w->list()->view(), Qt::Key_Return, Qt::ControlModifier);
          }},
-        {"Delete key", WindowThread::DeleteRecord,
+        {"Delete key", Request::Delete,
          [](PayerList* w) { QTest::keyClick(w->list()->view(), Qt::Key_Delete); }},
-        {"double click", WindowThread::ChangeRecord,
+        {"double click", Request::Change,
          [](PayerList* w) {
              QTableView* v = w->list()->view();
              const QRect r = v->visualRect(w->list()->model()->index(1, 0));
              QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
              QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, r.center());
          }},
-        {"insert button", WindowThread::InsertRecord,
+        {"insert button", Request::Insert,
          [](PayerList* w) { w->controlAs<QPushButton>("?INSERT")->click(); }},
-        {"change button", WindowThread::ChangeRecord,
+        {"change button", Request::Change,
          [](PayerList* w) { w->controlAs<QPushButton>("?CHANGE")->click(); }},
-        {"delete button", WindowThread::DeleteRecord,
+        {"delete button", Request::Delete,
          [](PayerList* w) { w->controlAs<QPushButton>("?DELETE")->click(); }},
-        {"menu &Добавить", WindowThread::InsertRecord,
+        {"menu &Добавить", Request::Insert,
          [](PayerList* w) { w->list()->contextMenu()->actions()[0]->trigger(); }},
-        {"menu &Изменить", WindowThread::ChangeRecord,
+        {"menu &Изменить", Request::Change,
          [](PayerList* w) { w->list()->contextMenu()->actions()[1]->trigger(); }},
-        {"menu &Удалить", WindowThread::DeleteRecord,
+        {"menu &Удалить", Request::Delete,
          [](PayerList* w) { w->list()->contextMenu()->actions()[2]->trigger(); }},
     };
     PayerList* w = openList();
@@ -141,8 +141,8 @@ TEST_F(BrowseListTest, KeysButtonsMouseAndMenuOpenTheFormWithTheirRequest) {
         EXPECT_EQ(form->request(), c.request);
         EXPECT_EQ(&form->thread(), &w->thread());
         EXPECT_EQ(form->windowModality(), Qt::WindowModal);
-        EXPECT_EQ(w->thread().GlobalRequest, 0);
-        if (c.request == WindowThread::InsertRecord) {
+        EXPECT_EQ(w->thread().GlobalRequest, Request::None);
+        if (c.request == Request::Insert) {
             EXPECT_EQ(int{w->dct().KBP.NOMER}, 0);
             EXPECT_TRUE(w->dct().KBP.N_PLA.blank());
         } else {
@@ -302,7 +302,7 @@ TEST_F(BrowseListTest, AReadThatFailsKeepsTheRowsAndTheHighlightedRow) {
 }
 
 // A list in key order with a step locator and a record test, the way the journal uses it.
-struct RewListWindow : ui::WindowProcedure {
+struct RewListWindow : ProgramWindow<ui::WindowProcedure> {
     static const std::vector<ui::ControlDecl>& controls() {
         static const std::vector<ui::ControlDecl> c = {
             {.kind = ControlKind::List,
@@ -326,7 +326,7 @@ struct RewListWindow : ui::WindowProcedure {
         return c;
     }
     RewListWindow(WindowThread& t)
-        : WindowProcedure(t, nullptr,
+        : ProgramWindow(t, nullptr,
                           {.procedure = "rew_tab",
                            .title = "Журнал",
                            .w = 300,

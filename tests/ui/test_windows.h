@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/window_thread.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/update_form.h"
 #include "platform/ui/window_procedure.h"
@@ -128,7 +129,7 @@ inline const std::vector<ControlDecl>& payerListControls() {
     return c;
 }
 
-class PayerList : public ui::WindowProcedure {
+class PayerList : public ProgramWindow<ui::WindowProcedure> {
   public:
     static ui::WindowDecl decl() {
         return {.procedure = "KBP_TAB",
@@ -140,7 +141,7 @@ class PayerList : public ui::WindowProcedure {
                 .resizable = true,
                 .controls = payerListControls()};
     }
-    PayerList(WindowThread& t, ui::WindowProcedure* caller) : WindowProcedure(t, caller, decl()) {}
+    PayerList(WindowThread& t, ui::WindowProcedure* caller) : ProgramWindow(t, caller, decl()) {}
 
     ui::BrowseList* list() const { return controlAs<ui::BrowseList>("?LIST"); }
 
@@ -153,7 +154,7 @@ class PayerList : public ui::WindowProcedure {
         l->setDeleteButton("?DELETE");
         l->setSelectButton("?SELECT");
         l->setUpdateProcedure(
-            [](ui::WindowProcedure& caller) { return new PayerForm(caller.thread(), &caller); });
+            [](ui::WindowProcedure& caller) { return new PayerForm(threadOf(caller), &caller); });
         setResponseButton("?CLOSE", RequestCancelled);
     }
     void kill() override { dct().Relate.KBP.close(); }

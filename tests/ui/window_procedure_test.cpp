@@ -87,7 +87,7 @@ struct Plain : WindowProcedure {
                 .resizable = resizable,
                 .controls = controls()};
     }
-    Plain(WindowThread& t, WindowProcedure* caller, std::string_view procedure = "plain",
+    Plain(ui::ThreadContext& t, WindowProcedure* caller, std::string_view procedure = "plain",
           bool resizable = false)
         : WindowProcedure(t, caller, decl(procedure, resizable)) {
         bindVariable("SUM", ui::FieldRef::of(sum));
@@ -109,13 +109,13 @@ class WindowProcedureTest : public UiTest {};
 
 TEST_F(WindowProcedureTest, TakesItsRequestAndLeavesItsResponseInTheThreadsGlobals) {
     WindowThread thread;
-    thread.GlobalRequest = WindowThread::ChangeRecord;
+    thread.GlobalRequest = Request::Change;
     thread.GlobalResponse = WindowThread::RequestCancelled;
     auto* w = new Plain(thread, nullptr);
     std::vector<BYTE> got;
     w->run([&](BYTE r) { got.push_back(r); });
-    EXPECT_EQ(w->request(), WindowThread::ChangeRecord);
-    EXPECT_EQ(thread.GlobalRequest, 0);
+    EXPECT_EQ(w->request(), Request::Change);
+    EXPECT_EQ(thread.GlobalRequest, Request::None);
     EXPECT_EQ(thread.GlobalResponse, 0);
     EXPECT_EQ(files::globalErrors().procedureName(), "plain");
 
@@ -133,8 +133,8 @@ TEST_F(WindowProcedureTest, ANestedWindowNamesItselfAndGivesTheNameBackWhenItClo
     outer->run();
     auto* inner = new Plain(thread, outer, "inner");
     BYTE got = 0;
-    outer->runNested(inner, WindowThread::DeleteRecord, [&](BYTE r) { got = r; });
-    EXPECT_EQ(inner->request(), WindowThread::DeleteRecord);
+    outer->runNested(inner, Request::Delete, [&](BYTE r) { got = r; });
+    EXPECT_EQ(inner->request(), Request::Delete);
     EXPECT_EQ(inner->windowModality(), Qt::WindowModal);
     EXPECT_EQ(files::globalErrors().procedureName(), "inner");
     QTest::keyClick(inner, Qt::Key_Escape);  // Escape is the cancel button's key
@@ -244,9 +244,9 @@ TEST_F(WindowProcedureTest, NestedWindowsOfTwoThreadsCloseInEitherOrder) {
         std::vector<std::string> results;
         auto* formA = new Plain(a->thread(), a, "formA");
         auto* formB = new Plain(b->thread(), b, "formB");
-        a->runNested(formA, WindowThread::InsertRecord,
+        a->runNested(formA, Request::Insert,
                      [&](BYTE r) { results.push_back("a:" + std::to_string(r)); });
-        b->runNested(formB, WindowThread::ChangeRecord,
+        b->runNested(formB, Request::Change,
                      [&](BYTE r) { results.push_back("b:" + std::to_string(r)); });
         // Neither form blocks the other journal.
         EXPECT_FALSE(QApplication::activeModalWidget() == formA && formB->isEnabled() == false);
@@ -346,6 +346,7 @@ TEST_F(WindowProcedureTest, PlacementIsSavedUnderTheProcedureAndRestored) {
     EXPECT_EQ(sized->size(), du.size(200, 90));
     // Never smaller than designed.
     EXPECT_EQ(sized->minimumSize(), du.size(150, 60));
+    WindowProcedure::closeAll();  // the windows end before the thread they run on
 }
 
 TEST_F(WindowProcedureTest, TheResizerStretchesListsAndKeepsButtons) {
@@ -424,6 +425,7 @@ TEST_F(WindowProcedureTest, ControlsShowAndTakeTheirVariables) {
     EXPECT_EQ(w->day, today());
     day->stepBy(-2);
     EXPECT_EQ(w->day, today() - 2);
+    WindowProcedure::closeAll();  // the window ends before the thread it runs on
 }
 
 // A code entry before a spin on the same code (as the payment-order form has its status) and an

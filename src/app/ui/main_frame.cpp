@@ -91,7 +91,7 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::open() {
-    thread_.GlobalRequest = 0;
+    thread_.GlobalRequest = Request::None;
     thread_.GlobalResponse = 0;
     files::globalErrors().setProcedureName(kSection);
     restorePlacement();

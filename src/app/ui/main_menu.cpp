@@ -97,14 +97,14 @@ void MainMenu::takeAccepted(int control) {
             break;
         case kBankExport:
             // The menu waits, window-modal, until the export window is closed.
-            if (w.bankExport) runNested(w.bankExport(*this), 0, [this](BYTE) { reset(); });
+            if (w.bankExport) runNested(w.bankExport(*this), Request::None, [this](BYTE) { reset(); });
             break;
         case kPayers:
         case kRecipients: {
             const auto& make = control == kPayers ? w.payers : w.recipients;
             if (!make) break;
             // The menu waits, window-modal, until the list is closed.
-            runNested(make(*this), 0, [this](BYTE) { reset(); });
+            runNested(make(*this), Request::None, [this](BYTE) { reset(); });
             break;
         }
         case kExit:

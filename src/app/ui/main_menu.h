@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "data/window_thread.h"
 #include "platform/runtime/types.h"
 #include "platform/ui/window_procedure.h"
 

@@ -22,13 +22,13 @@ void registerProgramWindows() {
     programWindows().journal = [] { REW_TAB(); };
     // "Реквизиты плательщиков" and "Реквизиты получателей": nested on the menu's thread.
     programWindows().payers = [](ui::WindowProcedure& caller) -> ui::WindowProcedure* {
-        return new lists::KbpTab(caller.thread(), &caller);
+        return new lists::KbpTab(threadOf(caller), &caller);
     };
     programWindows().recipients = [](ui::WindowProcedure& caller) -> ui::WindowProcedure* {
-        return new lists::PolTab(caller.thread(), &caller);
+        return new lists::PolTab(threadOf(caller), &caller);
     };
     programWindows().bankExport = [](ui::WindowProcedure& caller) {
-        return new exchange::BankExport(caller.thread(), &caller);
+        return new exchange::BankExport(threadOf(caller), &caller);
     };
     // The export's dates are picked in the same calendar as the order's.
     exchange::BankExport::setDatePicker(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/window_thread.h"
 #include "platform/ui/window_procedure.h"
 
 namespace pordex::app {

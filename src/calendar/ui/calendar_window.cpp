@@ -189,8 +189,8 @@ ui::WindowDecl CalendarWindow::decl() {
             .controls = calendarControls()};
 }
 
-CalendarWindow::CalendarWindow(WindowThread& thread, ui::WindowProcedure* caller, std::string title,
-                               LONG startDate)
+CalendarWindow::CalendarWindow(ui::ThreadContext& thread, ui::WindowProcedure* caller,
+                               std::string title, LONG startDate)
     : WindowProcedure(thread, caller, decl()), title_(std::move(title)), start_(startDate) {
     QPalette p = palette();
     p.setColor(QPalette::Window, kSilver);
@@ -410,8 +410,8 @@ void CalendarWindow::kill() {
     WindowProcedure::kill();
 }
 
-CalendarWindow* Calendar(WindowThread& thread, ui::WindowProcedure* caller, std::string_view title,
-                         LONG startDate, CalendarDone done) {
+CalendarWindow* Calendar(ui::ThreadContext& thread, ui::WindowProcedure* caller,
+                         std::string_view title, LONG startDate, CalendarDone done) {
     auto* window = new CalendarWindow(thread, caller, std::string(title), startDate);
     QPointer<CalendarWindow> w(window);
     ui::Done ended = [w, done = std::move(done)](BYTE) {
@@ -419,7 +419,7 @@ CalendarWindow* Calendar(WindowThread& thread, ui::WindowProcedure* caller, std:
         if (done && w) done(w->choice());
     };
     if (caller) {
-        caller->runNested(window, 0, std::move(ended));
+        caller->runNested(window, ui::Request::None, std::move(ended));
     } else {
         window->run(std::move(ended));
     }

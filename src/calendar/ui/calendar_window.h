@@ -32,7 +32,7 @@ class CalendarWindow : public ui::WindowProcedure {
     static ui::WindowDecl decl();
 
     // `title` replaces the designed title when it is not empty.
-    CalendarWindow(WindowThread& thread, ui::WindowProcedure* caller, std::string title,
+    CalendarWindow(ui::ThreadContext& thread, ui::WindowProcedure* caller, std::string title,
                    LONG startDate);
 
     // Valid from the window's opening on.
@@ -83,7 +83,7 @@ inline constexpr std::string_view kPickDateTitle = "Выбрать дату из
 // window-modal on `caller` and on its thread, or on its own when there is no caller. Returns at
 // once; `done` gets the outcome when the window has closed (not when the caller itself is ending
 // and takes the calendar with it). The window is returned for tests.
-CalendarWindow* Calendar(WindowThread& thread, ui::WindowProcedure* caller, std::string_view title,
-                         LONG startDate, CalendarDone done = {});
+CalendarWindow* Calendar(ui::ThreadContext& thread, ui::WindowProcedure* caller,
+                         std::string_view title, LONG startDate, CalendarDone done = {});
 
 }  // namespace pordex

@@ -115,7 +115,7 @@ BankExport::BankExport(WindowThread& thread, ui::WindowProcedure* caller)
 
 BankExport::BankExport(WindowThread& thread, ui::WindowProcedure* caller,
                        std::shared_ptr<Declaration> declaration)
-    : WindowProcedure(thread, caller, declaration->window()), declaration_(std::move(declaration)) {
+    : ProgramWindow(thread, caller, declaration->window()), declaration_(std::move(declaration)) {
     bindVariable("FROM", ui::FieldRef::of(from_));
     bindVariable("TO", ui::FieldRef::of(to_));
     bindVariable("ACCOUNT", ui::FieldRef::of(account_));

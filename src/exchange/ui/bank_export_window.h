@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/window_thread.h"
 #include "exchange/bank_exchange_export.h"
 #include "platform/runtime/str.h"
 #include "platform/runtime/types.h"
@@ -18,7 +19,7 @@ namespace pordex::exchange {
 // account (all, or one of the journal's), the file (1c_to_kl.txt in the working folder by
 // default), "Выгрузить" and the result line, with the orders that failed their checks below it.
 // Runs nested on the main menu's thread.
-class BankExport : public ui::WindowProcedure {
+class BankExport : public ProgramWindow<ui::WindowProcedure> {
     Q_OBJECT
   public:
     static constexpr int kFrom = 2, kTo = 4, kAccount = 6, kFile = 8, kBrowse = 9, kExport = 10,

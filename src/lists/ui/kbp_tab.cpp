@@ -103,7 +103,7 @@ ui::WindowDecl KbpTab::decl() {
 KbpTab::KbpTab(WindowThread& thread, ui::WindowProcedure* caller)
     : ReferenceList(thread, caller, decl(), "KBP",
                     {"?LIST", "?SELECT", "?INSERT", "?CHANGE", "?DELETE", "?CLOSE"},
-                    [](ui::WindowProcedure& c) { return new KbpForm(c.thread(), &c); }) {}
+                    [](ui::WindowProcedure& c) { return new KbpForm(threadOf(c), &c); }) {}
 
 void KbpTab::choose() {
     choosePayer(dct().KBP, thread().handOver);

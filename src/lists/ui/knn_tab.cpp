@@ -90,7 +90,7 @@ ui::WindowDecl KnnTab::decl() {
 KnnTab::KnnTab(WindowThread& thread, ui::WindowProcedure* caller)
     : ReferenceList(thread, caller, decl(), "KNN",
                     {"?LIST", "?SELECT", "?INSERT", "?CHANGE", "?DELETE", "?CLOSE"},
-                    [](ui::WindowProcedure& c) { return new KnnForm(c.thread(), &c); }) {}
+                    [](ui::WindowProcedure& c) { return new KnnForm(threadOf(c), &c); }) {}
 
 void KnnTab::choose() {
     chooseVoCode(dct().KNN, thread().handOver);

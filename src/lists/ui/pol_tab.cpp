@@ -112,7 +112,7 @@ PolTab::PolTab(WindowThread& thread, ui::WindowProcedure* caller)
     : ReferenceList(
           thread, caller, decl(), "POL",
           {"?BROWSE:1", "?SELECT:2", "?INSERT:3", "?CHANGE:3", "?DELETE:3", "?CLOSE", false},
-          [](ui::WindowProcedure& c) { return new UpdatePolWindow(c.thread(), &c); }) {}
+          [](ui::WindowProcedure& c) { return new UpdatePolWindow(threadOf(c), &c); }) {}
 
 void PolTab::opened() {
     ReferenceList::opened();

@@ -7,14 +7,14 @@ namespace pordex::lists {
 ReferenceList::ReferenceList(WindowThread& thread, ui::WindowProcedure* caller,
                              const ui::WindowDecl& decl, std::string_view label, ListControls names,
                              MakeForm form)
-    : WindowProcedure(thread, caller, decl), label_(label), names_(names), form_(std::move(form)) {}
+    : ProgramWindow(thread, caller, decl), label_(label), names_(names), form_(std::move(form)) {}
 
 ui::BrowseList* ReferenceList::list() const {
     return controlAs<ui::BrowseList>(names_.list);
 }
 
 void ReferenceList::init() {
-    if (ui::RecordSlot s = ui::recordSlot(dct(), label_); s.valid()) {
+    if (files::RecordSlot s = dct().slot(label_); s.valid()) {
         s.access->registerOpen();
         open_ = true;
     }
@@ -23,7 +23,7 @@ void ReferenceList::init() {
 void ReferenceList::kill() {
     if (!open_) return;
     open_ = false;
-    if (ui::RecordSlot s = ui::recordSlot(dct(), label_); s.valid()) s.access->releaseOpen();
+    if (files::RecordSlot s = dct().slot(label_); s.valid()) s.access->releaseOpen();
 }
 
 void ReferenceList::opened() {
@@ -49,7 +49,7 @@ void ReferenceList::takeAccepted(int control) {
 
 ReferenceForm::ReferenceForm(WindowThread& thread, ui::WindowProcedure* caller,
                              const ui::WindowDecl& decl, std::string_view label)
-    : UpdateForm(thread, caller, decl, label) {
+    : ProgramWindow(thread, caller, decl, label) {
     bindVariable("ActionMessage", ui::FieldRef::of(ActionMessage));
 }
 

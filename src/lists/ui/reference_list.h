@@ -26,7 +26,7 @@ struct ListControls {
 // A reference list: one file in the list, its update form for insert, change and delete, and a
 // select button that hands the highlighted entry to the payment-order form of the same thread
 // and closes the list completed. "Закрыть" closes it cancelled and leaves the hand-over as it is.
-class ReferenceList : public ui::WindowProcedure {
+class ReferenceList : public ProgramWindow<ui::WindowProcedure> {
     Q_OBJECT
   public:
     using MakeForm = std::function<ui::WindowProcedure*(ui::WindowProcedure& caller)>;
@@ -54,7 +54,7 @@ class ReferenceList : public ui::WindowProcedure {
 
 // A reference list's update form: the framework's form on the list's file, with the request
 // named in `ActionMessage` ("Добавить???", "Изменить???", "Удалить???").
-class ReferenceForm : public ui::UpdateForm {
+class ReferenceForm : public ProgramWindow<ui::UpdateForm> {
     Q_OBJECT
   public:
     ReferenceForm(WindowThread& thread, ui::WindowProcedure* caller, const ui::WindowDecl& decl,
@@ -70,8 +70,8 @@ class ReferenceForm : public ui::UpdateForm {
 // returns it; `done` gets the response.
 template <class W>
 W* runList(ui::WindowProcedure& caller, ui::Done done = {}) {
-    auto* w = new W(caller.thread(), &caller);
-    caller.runNested(w, 0, std::move(done));
+    auto* w = new W(threadOf(caller), &caller);
+    caller.runNested(w, Request::None, std::move(done));
     return w;
 }
 

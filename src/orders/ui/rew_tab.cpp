@@ -158,7 +158,7 @@ ui::WindowDecl RewTab::decl() {
 }
 
 RewTab::RewTab(WindowThread& thread, ui::WindowProcedure* caller)
-    : WindowProcedure(thread, caller, decl()) {
+    : ProgramWindow(thread, caller, decl()) {
     Globals& g = globals();
     bindVariable("NAME_P", ui::FieldRef::of(g.NAME_P));
     bindVariable("NAME_BNP", ui::FieldRef::of(g.NAME_BNP));
@@ -185,16 +185,16 @@ void RewTab::opened() {
     l->setChangeButton("?Change");
     l->setDeleteButton("?Delete");
     l->setUpdateProcedure([](ui::WindowProcedure& caller) -> ui::WindowProcedure* {
-        return new UpdateRewWindow(caller.thread(), &caller);
+        return new UpdateRewWindow(threadOf(caller), &caller);
     });
     // The keys, the context menu and double click open the form too: what the form reads first
     // is set here, whichever way it was asked for.
-    connect(l, &ui::BrowseList::aboutToAsk, this, [this](BYTE request) {
-        if (request == InsertRecord) journal::beforeInsert(thread().handOver);
-        if (request == DeleteRecord) journal::beforeDelete();
+    connect(l, &ui::BrowseList::aboutToAsk, this, [this](Request request) {
+        if (request == Request::Insert) journal::beforeInsert(thread().handOver);
+        if (request == Request::Delete) journal::beforeDelete();
     });
     // The list has read its page again around the order the form left: the rest of the reset.
-    connect(l, &ui::BrowseList::asked, this, [this](BYTE, BYTE) {
+    connect(l, &ui::BrowseList::asked, this, [this](Request, BYTE) {
         if (isClosing()) return;
         resetSteps();
         display();

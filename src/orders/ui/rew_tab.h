@@ -11,7 +11,7 @@ namespace pordex {
 // process-wide search texts; the highlighted order's names and purpose in the panel below; the
 // payment-order form opened nested to add, change or delete an order. The journal never writes
 // REW itself. What it decides is in orders/journal_*.h; this window shows it.
-class RewTab : public ui::WindowProcedure {
+class RewTab : public ProgramWindow<ui::WindowProcedure> {
     Q_OBJECT
   public:
     static ui::WindowDecl decl();

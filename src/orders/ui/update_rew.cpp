@@ -36,7 +36,7 @@ ui::WindowDecl UpdateRewWindow::decl() {
 }
 
 UpdateRewWindow::UpdateRewWindow(WindowThread& thread, ui::WindowProcedure* caller)
-    : UpdateForm(thread, caller, decl(), "REW") {}
+    : ProgramWindow(thread, caller, decl(), "REW") {}
 
 UpdateRewWindow::~UpdateRewWindow() = default;
 

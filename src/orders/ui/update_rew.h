@@ -16,7 +16,7 @@ struct CheckResult;
 // The payment-order form: one REW record entered, changed or deleted, with the buttons of the
 // daily work. The form's decisions are UpdateRewLogic's; this window shows them: the message
 // line, the OK button, the signals and the focus after a check.
-class UpdateRewWindow : public ui::UpdateForm {
+class UpdateRewWindow : public ProgramWindow<ui::UpdateForm> {
     Q_OBJECT
   public:
     static ui::WindowDecl decl();

@@ -63,7 +63,7 @@ constexpr std::size_t kPagesKept = 5;
 
 BrowseList::BrowseList(WindowProcedure& window, const ControlDecl& decl, QWidget* parent)
     : QWidget(parent), window_(window), locator_(decl.locator) {
-    const RecordSlot slot = recordSlot(window.dct(), decl.use);
+    const RecordSlot slot = window.records().slot(decl.use);
     access_ = slot.access;
     buffer_ = slot.buffer;
     desc_ = slot.desc;
@@ -97,7 +97,7 @@ BrowseList::BrowseList(WindowProcedure& window, const ControlDecl& decl, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
 
-    static FileManagerBase none;
+    static files::FileManagerBase none;
     model_ = new BrowseModel(access_ ? *access_ : none, order, std::move(columns), this);
     view_->setModel(model_);
     view_->setItemDelegate(new IndentDelegate(view_));
@@ -139,7 +139,7 @@ BrowseList::BrowseList(WindowProcedure& window, const ControlDecl& decl, QWidget
         if (!adjusting_) keepAround();
     });
     connect(view_, &QTableView::doubleClicked, this, [this] {
-        if (changeControl_) ask(WindowThread::ChangeRecord);
+        if (changeControl_) ask(Request::Change);
     });
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         // popup(), not exec(): no event loop of its own.
@@ -254,27 +254,27 @@ QMenu* BrowseList::contextMenu() {
     const bool rows = model_->rowCount() > 0;
     if (insertControl_)
         connect(menu_->addAction(QStringLiteral("&Добавить")), &QAction::triggered, this,
-                [this] { ask(WindowThread::InsertRecord); });
+                [this] { ask(Request::Insert); });
     if (changeControl_) {
         QAction* a = menu_->addAction(QStringLiteral("&Изменить"));
         a->setEnabled(rows);
-        connect(a, &QAction::triggered, this, [this] { ask(WindowThread::ChangeRecord); });
+        connect(a, &QAction::triggered, this, [this] { ask(Request::Change); });
     }
     if (deleteControl_) {
         QAction* a = menu_->addAction(QStringLiteral("&Удалить"));
         a->setEnabled(rows);
-        connect(a, &QAction::triggered, this, [this] { ask(WindowThread::DeleteRecord); });
+        connect(a, &QAction::triggered, this, [this] { ask(Request::Delete); });
     }
     return menu_;
 }
 
-void BrowseList::ask(BYTE request) {
+void BrowseList::ask(Request request) {
     if (!update_ || !access_ || window_.isClosing() || window_.nestedWindow()) return;
-    if (request != WindowThread::InsertRecord && model_->rowCount() == 0) return;
+    if (request != Request::Insert && model_->rowCount() == 0) return;
     const int row = currentRow();
     files::Row previous;
     if (row >= 0) previous = model_->row(row);
-    if (request == WindowThread::InsertRecord) {
+    if (request == Request::Insert) {
         clearRecord(*desc_, buffer_);
     } else if (row >= 0) {
         access_->load(previous);  // the form works on the highlighted record
@@ -285,8 +285,8 @@ void BrowseList::ask(BYTE request) {
     QPointer<BrowseList> self(this);
     window_.runNested(form, request, [self, request, previous](BYTE response) {
         if (!self || self->window_.isClosing()) return;
-        FileManagerBase& a = *self->access_;
-        if (response == WindowThread::RequestCompleted && a.hasCurrent()) {
+        files::FileManagerBase& a = *self->access_;
+        if (response == WindowProcedure::RequestCompleted && a.hasCurrent()) {
             // On the record the form wrote (after a delete: where it was).
             std::vector<std::byte> bytes(self->buffer_, self->buffer_ + self->desc_->recordSize);
             self->refreshAt(a.current(), bytes);
@@ -302,19 +302,19 @@ void BrowseList::ask(BYTE request) {
 bool BrowseList::takeAccepted(int control) {
     if (control == 0) return false;
     if (control == insertControl_) {
-        ask(WindowThread::InsertRecord);
+        ask(Request::Insert);
         return true;
     }
     if (control == changeControl_) {
-        ask(WindowThread::ChangeRecord);
+        ask(Request::Change);
         return true;
     }
     if (control == deleteControl_) {
-        ask(WindowThread::DeleteRecord);
+        ask(Request::Delete);
         return true;
     }
     if (control == selectControl_) {
-        window_.closeWith(WindowThread::RequestCompleted);
+        window_.closeWith(WindowProcedure::RequestCompleted);
         return true;
     }
     return false;
@@ -405,15 +405,15 @@ bool BrowseList::eventFilter(QObject* watched, QEvent* event) {
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (key == Qt::Key_Insert && mods == Qt::NoModifier) {
-            if (insertControl_) ask(WindowThread::InsertRecord);
+            if (insertControl_) ask(Request::Insert);
             return true;
         }
         if (key == Qt::Key_Delete && mods == Qt::NoModifier) {
-            if (deleteControl_) ask(WindowThread::DeleteRecord);
+            if (deleteControl_) ask(Request::Delete);
             return true;
         }
         if (enter && mods == Qt::ControlModifier) {
-            if (changeControl_) ask(WindowThread::ChangeRecord);
+            if (changeControl_) ask(Request::Change);
             return true;
         }
         if (enter && mods == Qt::NoModifier) {

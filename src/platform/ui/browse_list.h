@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "data/file_manager.h"
+#include "platform/files/file_manager.h"
 #include "platform/files/record_file.h"
 #include "platform/ui/browse_model.h"
 #include "platform/ui/control_decl.h"
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/thread_context.h"
 
 class QMenu;
 
@@ -44,8 +45,8 @@ class BrowseList : public QWidget {
     void fillFromStart();
     void refresh();
 
-    // Opens the update form with a request (1 insert, 2 change, 3 delete) as the buttons do.
-    void ask(BYTE request);
+    // Opens the update form with a request (insert, change or delete) as the buttons do.
+    void ask(Request request);
 
     // Handles a control of the list's window; true when it was one of the list's buttons.
     bool takeAccepted(int control);
@@ -66,8 +67,8 @@ class BrowseList : public QWidget {
     void newSelection();
     // The update form is about to open with `request` (the list's window sets what the form
     // reads first), and it has closed with `response` and the list has been read again.
-    void aboutToAsk(BYTE request);
-    void asked(BYTE request, BYTE response);
+    void aboutToAsk(Request request);
+    void asked(Request request, BYTE response);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,11 +80,11 @@ class BrowseList : public QWidget {
     void keepAround();
     void locate(QChar c);
     void refreshAt(files::RowId id, const std::vector<std::byte>& record);
-    void afterUpdate(BYTE request, BYTE response);
+    void afterUpdate(Request request, BYTE response);
     bool moveBeyond(int key, Qt::KeyboardModifiers mods);
 
     WindowProcedure& window_;
-    FileManagerBase* access_ = nullptr;
+    files::FileManagerBase* access_ = nullptr;
     std::byte* buffer_ = nullptr;
     const files::FileDesc* desc_ = nullptr;
     int keyField_ = -1;

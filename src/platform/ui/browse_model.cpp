@@ -22,7 +22,7 @@ Qt::Alignment alignmentOf(Align a) {
 
 }  // namespace
 
-BrowseModel::BrowseModel(FileManagerBase& access, files::Order order, std::vector<Column> columns,
+BrowseModel::BrowseModel(files::FileManagerBase& access, files::Order order, std::vector<Column> columns,
                          QObject* parent)
     : QAbstractTableModel(parent), access_(access), order_(order), columns_(std::move(columns)) {}
 

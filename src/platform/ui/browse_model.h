@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/file_manager.h"
+#include "platform/files/file_manager.h"
 #include "platform/files/record_file.h"
 #include "platform/ui/control_decl.h"
 
@@ -32,7 +32,7 @@ class BrowseModel : public QAbstractTableModel {
 
     // Reads `access`'s file in `order`; `filter` (may be empty) is the list's record test,
     // applied inside every read.
-    BrowseModel(FileManagerBase& access, files::Order order, std::vector<Column> columns,
+    BrowseModel(files::FileManagerBase& access, files::Order order, std::vector<Column> columns,
                 QObject* parent = nullptr);
 
     void setFilter(files::RecordFilter filter) { filter_ = std::move(filter); }
@@ -79,7 +79,7 @@ class BrowseModel : public QAbstractTableModel {
     // Whether the order holds no record at all before `from` (the record test aside).
     bool nothingBefore(const files::Position& from);
 
-    FileManagerBase& access_;
+    files::FileManagerBase& access_;
     files::Order order_;
     std::vector<Column> columns_;
     files::RecordFilter filter_;

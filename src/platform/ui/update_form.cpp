@@ -10,12 +10,12 @@
 
 namespace pordex::ui {
 
-UpdateForm::UpdateForm(WindowThread& thread, WindowProcedure* caller, const WindowDecl& decl,
+UpdateForm::UpdateForm(ThreadContext& thread, WindowProcedure* caller, const WindowDecl& decl,
                        std::string_view primaryLabel)
     : WindowProcedure(thread, caller, decl), primary_(primaryLabel) {}
 
 RecordSlot UpdateForm::primary() const {
-    return recordSlot(dct(), primary_);
+    return records().slot(primary_);
 }
 
 void UpdateForm::setHistoryControls(std::vector<std::string> names) {
@@ -35,11 +35,7 @@ bool UpdateForm::hasHistory(int control) const {
     const auto colon = use.find(':');
     if (colon == std::string_view::npos) return false;
     const std::string_view label = use.substr(0, colon);
-    return label.size() == primary_.size() &&
-           std::equal(label.begin(), label.end(), primary_.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) ==
-                      std::toupper(static_cast<unsigned char>(b));
-           });
+    return files::sameName(label, primary_);
 }
 
 void UpdateForm::restoreFromHistory(int control) {
@@ -78,7 +74,7 @@ void UpdateForm::opened() {
     if (controlNumber("?CANCEL")) setCancelControl("?CANCEL");
     const RecordSlot slot = primary();
     if (!slot.valid()) return;
-    if (request() == InsertRecord) primeRecord(dct(), primary_);
+    if (request() == Request::Insert) records().prime(primary_);
     original_.assign(slot.buffer, slot.buffer + slot.desc->recordSize);
 }
 
@@ -117,13 +113,13 @@ bool UpdateForm::save() {
     // The history copy of this thread follows every OK.
     thread().history[primary_].assign(slot.buffer, slot.buffer + size);
     switch (request()) {
-        case InsertRecord:
+        case Request::Insert:
             return slot.access->insert();
-        case ChangeRecord:
+        case Request::Change:
             if (original_.size() == size && std::memcmp(original_.data(), slot.buffer, size) == 0)
                 return true;  // nothing altered: nothing written
             return slot.access->update();
-        case DeleteRecord:
+        case Request::Delete:
             return slot.access->deleteRecord();
         default:
             return true;

@@ -17,7 +17,7 @@ namespace pordex::ui {
 class UpdateForm : public WindowProcedure {
     Q_OBJECT
   public:
-    UpdateForm(WindowThread& thread, WindowProcedure* caller, const WindowDecl& decl,
+    UpdateForm(ThreadContext& thread, WindowProcedure* caller, const WindowDecl& decl,
                std::string_view primaryLabel);
 
     std::string_view primaryLabel() const { return primary_; }

@@ -33,7 +33,7 @@ QPointer<WindowProcedure>& currentWindow() {
 
 // ---------------------------------------------------------------- life
 
-WindowProcedure::WindowProcedure(WindowThread& thread, WindowProcedure* caller,
+WindowProcedure::WindowProcedure(ThreadContext& thread, WindowProcedure* caller,
                                  const WindowDecl& decl)
     : QDialog(caller),
       thread_(&thread),
@@ -63,7 +63,7 @@ WindowProcedure::~WindowProcedure() {
     for (QObject* c : children) delete c;
 }
 
-void WindowProcedure::adoptThread(std::unique_ptr<WindowThread> thread) {
+void WindowProcedure::adoptThread(std::unique_ptr<ThreadContext> thread) {
     ownThread_ = std::move(thread);
     thread_ = ownThread_.get();
 }
@@ -72,7 +72,7 @@ void WindowProcedure::run(Done done) {
     done_ = std::move(done);
     // The request of the caller, handed through the thread's globals.
     request_ = thread_->GlobalRequest;
-    thread_->GlobalRequest = 0;
+    thread_->GlobalRequest = Request::None;
     thread_->GlobalResponse = 0;
     response_ = 0;
     previousProcedure_ = files::globalErrors().procedureName();
@@ -83,7 +83,7 @@ void WindowProcedure::run(Done done) {
     // The files the window registered are opened now, where a file another program holds can
     // be waited for without freezing the other windows; the window opens once they are open.
     auto openFiles = [this, settled = std::set<std::string, std::less<>>()]() mutable {
-        return closing_ ? std::string() : dct().openRegisteredWithoutWaiting(settled);
+        return closing_ ? std::string() : records().openRegisteredWithoutWaiting(settled);
     };
     auto open = [this] {
         if (!closing_) showOpened();
@@ -162,7 +162,7 @@ void WindowProcedure::closeAll() {
         if (w && !w->closing_) w->closeWith(RequestCancelled);
 }
 
-void WindowProcedure::runNested(WindowProcedure* window, BYTE request, Done done) {
+void WindowProcedure::runNested(WindowProcedure* window, Request request, Done done) {
     nested_ = window;
     thread_->GlobalRequest = request;
     QPointer<WindowProcedure> self(this);
@@ -183,7 +183,7 @@ void WindowProcedure::bindVariable(std::string_view name, FieldRef ref) {
 FieldRef WindowProcedure::resolve(std::string_view use) const {
     if (use.empty()) return {};
     if (auto it = variables_.find(use); it != variables_.end()) return it->second;
-    return recordField(thread_->dct, use);
+    return recordField(thread_->records(), use);
 }
 
 // ---------------------------------------------------------------- controls

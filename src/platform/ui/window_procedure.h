@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "data/window_thread.h"
 #include "platform/ui/control_decl.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/field_ref.h"
+#include "platform/ui/thread_context.h"
 
 class QAction;
 class QMenu;
@@ -72,29 +72,25 @@ void setDesktopOrigin(std::function<QPoint()> origin);
 class WindowProcedure : public QDialog {
     Q_OBJECT
   public:
-    static constexpr BYTE InsertRecord = WindowThread::InsertRecord;
-    static constexpr BYTE ChangeRecord = WindowThread::ChangeRecord;
-    static constexpr BYTE DeleteRecord = WindowThread::DeleteRecord;
-    static constexpr BYTE SelectRecord = WindowThread::SelectRecord;
-    static constexpr BYTE RequestCompleted = WindowThread::RequestCompleted;
-    static constexpr BYTE RequestCancelled = WindowThread::RequestCancelled;
+    static constexpr BYTE RequestCompleted = ThreadContext::RequestCompleted;
+    static constexpr BYTE RequestCancelled = ThreadContext::RequestCancelled;
 
-    WindowProcedure(WindowThread& thread, WindowProcedure* caller, const WindowDecl& decl);
+    WindowProcedure(ThreadContext& thread, WindowProcedure* caller, const WindowDecl& decl);
     ~WindowProcedure() override;
 
     // Runs the procedure and returns at once; `done` gets the response when the window ends.
     void run(Done done = {});
 
     // Gives an independent window its own thread; the thread ends when the window is gone.
-    void adoptThread(std::unique_ptr<WindowThread> thread);
+    void adoptThread(std::unique_ptr<ThreadContext> thread);
 
-    WindowThread& thread() const { return *thread_; }
-    Dictionary& dct() const { return thread_->dct; }
+    ThreadContext& thread() const { return *thread_; }
+    files::RecordStore& records() const { return thread_->records(); }
     WindowProcedure* caller() const { return caller_; }
     const WindowDecl& windowDecl() const { return decl_; }
     const DialogUnits& units() const { return units_; }
 
-    BYTE request() const { return request_; }
+    Request request() const { return request_; }
     BYTE response() const { return response_; }
     void setResponse(BYTE r) { response_ = r; }
     bool isOpened() const { return opened_; }
@@ -141,7 +137,7 @@ class WindowProcedure : public QDialog {
 
     // Runs `window` (built on this window's thread with this window as its caller) nested:
     // GlobalRequest = request; `done` gets its response when it has closed.
-    void runNested(WindowProcedure* window, BYTE request, Done done = {});
+    void runNested(WindowProcedure* window, Request request, Done done = {});
     WindowProcedure* nestedWindow() const { return nested_; }
 
     // The window the user works in: the last one opened or activated that is still open.
@@ -194,8 +190,8 @@ class WindowProcedure : public QDialog {
     void finish();
     void showOpened();
 
-    std::unique_ptr<WindowThread> ownThread_;
-    WindowThread* thread_;
+    std::unique_ptr<ThreadContext> ownThread_;
+    ThreadContext* thread_;
     WindowProcedure* caller_;
     WindowDecl decl_;
     QFont font_;
@@ -210,7 +206,7 @@ class WindowProcedure : public QDialog {
     QPointer<WindowProcedure> nested_;
     Done done_;
     std::string previousProcedure_;
-    BYTE request_ = 0;
+    Request request_ = Request::None;
     BYTE response_ = 0;
     bool built_ = false;
     bool opened_ = false;

@@ -18,12 +18,12 @@ namespace {
 // PR_PLAT's records: the records of PRP on the calling thread, in file order.
 class PrpRecords : public report::RecordSource {
   public:
-    explicit PrpRecords(FileManager<PrpRecord>& prp) : prp_(prp) { prp_.set(FILE_ORDER); }
+    explicit PrpRecords(files::FileManager<PrpRecord>& prp) : prp_(prp) { prp_.set(FILE_ORDER); }
     long records() override { return prp_.count(); }
     bool next() override { return prp_.next(); }
 
   private:
-    FileManager<PrpRecord>& prp_;
+    files::FileManager<PrpRecord>& prp_;
 };
 
 // What lives while PR_PLAT runs: its print fields, PRP's reading and the report run.
@@ -86,7 +86,7 @@ const report::Captions& prPlatCaptions() {
 }
 
 void PR_PLAT(WindowThread& thread, QWidget* caller, std::function<void(BYTE)> done) {
-    thread.GlobalRequest = 0;
+    thread.GlobalRequest = Request::None;
     thread.GlobalResponse = 0;
 
     // Opening: errors name this procedure, PRP is held, the amount in words starts blank.

@@ -6,25 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "data/records.h"
 #include "platform/files/error_manager.h"
 #include "platform/files/layout.h"
 #include "platform/files/record_file.h"
 #include "platform/runtime/types.h"
 
-namespace pordex {
+namespace pordex::files {
 
-// Keys by the system's names: `REW:KEY_4` is REW_KEY_4, an index into the file's keys.
+// Reading in file order rather than by a key (set(FILE_ORDER)).
 inline constexpr int FILE_ORDER = -1;
-inline constexpr int REW_KEY_4 = 0;
-inline constexpr int BIK_KEY_1 = 0;
-inline constexpr int BIK_KEY_2 = 1;
-inline constexpr int MCO_KEY_1 = 0;
-inline constexpr int KSZ_KEY_1 = 0;
-inline constexpr int BL2_KEY_1 = 0;
-inline constexpr int KNN_KEY_1 = 0;
-inline constexpr int KBP_KEY_1 = 0;
-inline constexpr int POL_KEY_1 = 0;
 
 // The file manager of one file on one thread (the system's `Access:REW`): it knows the file, the
 // thread's record buffer and the keys, opens the file at its first use and reports every failure
@@ -40,12 +30,11 @@ class FileManagerBase {
     FileManagerBase& operator=(const FileManagerBase&) = delete;
 
     // Set-up by the dictionary; before init and after kill every operation fails quietly.
-    void init(const files::FileDesc& desc, std::byte* buffer, files::ErrorManager& errors,
-              files::ErrorStatus* status);
+    void init(const FileDesc& desc, std::byte* buffer, ErrorManager& errors, ErrorStatus* status);
     void kill();
     bool initialised() const { return desc_ != nullptr; }
 
-    const files::FileDesc& desc() const { return *desc_; }
+    const FileDesc& desc() const { return *desc_; }
 
     // Counted opens, through the relation manager.
     void registerOpen();
@@ -57,21 +46,21 @@ class FileManagerBase {
     // Completes the deferred open; false after a reported failure.
     bool use();
     // One attempt at the deferred open that does not wait for a lock another program holds:
-    // false with waiting() while it holds it (see files::LockWait::Poll).
+    // false with waiting() while it holds it (see LockWait::Poll).
     bool tryUse();
-    // How the file's open and changes meet a lock (files::LockWait), and whether the last of
+    // How the file's open and changes meet a lock (LockWait), and whether the last of
     // them was held back by one.
-    void setLockWait(files::LockWait wait);
+    void setLockWait(LockWait wait);
     bool waiting() const;
     // The record file, opened; nullptr after a reported failure or before init.
-    files::RecordFile* file();
+    RecordFile* file();
 
     // Reads the first record, in the order of `key`, whose key value equals the one in the
     // buffer. False when there is none (buffer unchanged, nothing shown) or after a reported
     // failure; lastStatus() tells which.
     bool fetch(int key);
     // Reads the record at `id` into the buffer.
-    bool reget(files::RowId id);
+    bool reget(RowId id);
 
     // The buffer as a new record; it becomes the current record. False after the message.
     bool insert();
@@ -94,40 +83,47 @@ class FileManagerBase {
     bool previous();
 
     // Pages for a list: up to `n` rows from `from` in `direction`, with the filter applied.
-    bool readPage(const files::Order& order, const files::Position& from,
-                  files::Direction direction, std::size_t n, std::vector<files::Row>& out);
+    bool readPage(const Order& order, const Position& from, Direction direction, std::size_t n,
+                  std::vector<Row>& out);
 
     // Copies a row read by readPage into the buffer and makes it the current record.
-    void load(const files::Row& row);
+    void load(const Row& row);
 
     // The current record's place, if there is one.
     bool hasCurrent() const { return hasCurrent_; }
-    files::RowId current() const { return current_; }
+    RowId current() const { return current_; }
 
-    files::Status lastStatus() const { return lastStatus_; }
+    Status lastStatus() const { return lastStatus_; }
+
+    // Prepares a new record in the buffer: cleared (texts blank, numbers 0) unless `keep`, then
+    // the file's own rule (setPrimeRule).
+    void prime(bool keep = false);
 
   protected:
-    // Clears the buffer (texts blank, numbers 0) unless `keep`.
-    void primeBuffer(bool keep, const void* cleared);
-    void setFilterBytes(files::RecordFilter filter) { filter_ = std::move(filter); }
+    void setBlank(const void* blank) { blank_ = blank; }
+    void setFilterBytes(RecordFilter filter) { filter_ = std::move(filter); }
+    void setPrimeBytes(std::function<void(std::byte*)> rule) { primeRule_ = std::move(rule); }
 
   private:
-    bool step(files::Direction direction);
+    bool step(Direction direction);
 
-    const files::FileDesc* desc_ = nullptr;
+    const FileDesc* desc_ = nullptr;
     std::byte* buffer_ = nullptr;
-    files::ErrorManager* errors_ = nullptr;
-    files::ErrorStatus* status_ = nullptr;
-    std::unique_ptr<files::RecordFile> file_;
+    ErrorManager* errors_ = nullptr;
+    ErrorStatus* status_ = nullptr;
+    std::unique_ptr<RecordFile> file_;
     int holders_ = 0;
     bool hasCurrent_ = false;
-    files::RowId current_ = 0;
-    files::Status lastStatus_ = files::Status::Ok;
-    files::Order order_;
-    files::Position position_;
+    RowId current_ = 0;
+    Status lastStatus_ = Status::Ok;
+    Order order_;
+    Position position_;
     bool freshSet_ = true;  // right after set(): previous() reads from the end
-    files::RecordFilter filter_;
-    files::LockWait lockWait_ = files::LockWait::Block;
+    RecordFilter filter_;
+    LockWait lockWait_ = LockWait::Block;
+    const void* blank_ = nullptr;  // a cleared record of the file's type
+    // The program's rule for new records: it belongs to the file, so init and kill keep it.
+    std::function<void(std::byte*)> primeRule_;
 };
 
 // Typed on the file's record: `dct.Access.REW.record().N_SC_A`.
@@ -137,19 +133,21 @@ class FileManager : public FileManagerBase {
     R& record() { return *rec_; }
     const R& record() const { return *rec_; }
 
-    void init(const files::FileDesc& desc, R& buffer, files::ErrorManager& errors,
-              files::ErrorStatus* status) {
+    void init(const FileDesc& desc, R& buffer, ErrorManager& errors, ErrorStatus* status) {
+        static const R blank{};
         rec_ = &buffer;
         FileManagerBase::init(desc, reinterpret_cast<std::byte*>(&buffer), errors, status);
+        setBlank(&blank);
     }
 
-    // Prepares a new record: cleared (texts blank, numbers 0) unless `keep`; the payment order
-    // then gets `REW:N_D` = "N".
-    void prime(bool keep = false) {
-        if (!rec_) return;
-        const R cleared{};
-        primeBuffer(keep, &cleared);
-        primeRule(*rec_);
+    // The program's rule for a new record of this file, applied by every prime().
+    void setPrimeRule(std::function<void(R&)> rule) {
+        if (!rule) {
+            setPrimeBytes({});
+            return;
+        }
+        setPrimeBytes(
+            [rule = std::move(rule)](std::byte* bytes) { rule(*reinterpret_cast<R*>(bytes)); });
     }
 
     // A record test applied inside every read (next, previous, readPage); empty = all.
@@ -166,15 +164,8 @@ class FileManager : public FileManagerBase {
     }
 
   private:
-    static void primeRule(R&) {}
     R* rec_ = nullptr;
 };
-
-// A new payment order is marked "N" whether or not the buffer was kept.
-template <>
-inline void FileManager<RewRecord>::primeRule(RewRecord& r) {
-    r.N_D = "N";
-}
 
 // The relation manager of one file on one thread (the system's `Relate:REW`): windows open and
 // close the file through it. There are no relations between the files.
@@ -204,4 +195,4 @@ class RelationManager {
     FileManager<R>* file_ = nullptr;
 };
 
-}  // namespace pordex
+}  // namespace pordex::files

@@ -1,14 +1,14 @@
-#include "data/file_manager.h"
+#include "platform/files/file_manager.h"
 
 #include <cstring>
 
-namespace pordex {
+namespace pordex::files {
 
 FileManagerBase::FileManagerBase() = default;
 FileManagerBase::~FileManagerBase() = default;
 
-void FileManagerBase::init(const files::FileDesc& desc, std::byte* buffer,
-                           files::ErrorManager& errors, files::ErrorStatus* status) {
+void FileManagerBase::init(const FileDesc& desc, std::byte* buffer, ErrorManager& errors,
+                           ErrorStatus* status) {
     kill();
     desc_ = &desc;
     buffer_ = buffer;
@@ -26,10 +26,11 @@ void FileManagerBase::kill() {
     holders_ = 0;
     hasCurrent_ = false;
     current_ = 0;
-    order_ = files::Order::file();
-    position_ = files::Position::first();
+    order_ = Order::file();
+    position_ = Position::first();
     freshSet_ = true;
     filter_ = {};
+    blank_ = nullptr;
 }
 
 void FileManagerBase::registerOpen() {
@@ -51,26 +52,26 @@ bool FileManagerBase::reallyOpen() const {
 
 bool FileManagerBase::use() {
     if (!initialised()) {
-        lastStatus_ = files::Status::Failed;
+        lastStatus_ = Status::Failed;
         return false;
     }
     if (reallyOpen()) return true;
-    if (!file_) file_ = std::make_unique<files::RecordFile>(*desc_, *errors_, status_);
+    if (!file_) file_ = std::make_unique<RecordFile>(*desc_, *errors_, status_);
     file_->setLockWait(lockWait_);
     if (file_->open()) return true;
-    lastStatus_ = files::Status::Failed;
+    lastStatus_ = Status::Failed;
     return false;
 }
 
 bool FileManagerBase::tryUse() {
-    const files::LockWait before = lockWait_;
-    setLockWait(files::LockWait::Poll);
+    const LockWait before = lockWait_;
+    setLockWait(LockWait::Poll);
     const bool ok = use();
     setLockWait(before);
     return ok;
 }
 
-void FileManagerBase::setLockWait(files::LockWait wait) {
+void FileManagerBase::setLockWait(LockWait wait) {
     lockWait_ = wait;
     if (file_) file_->setLockWait(wait);
 }
@@ -79,25 +80,25 @@ bool FileManagerBase::waiting() const {
     return file_ && file_->waiting();
 }
 
-files::RecordFile* FileManagerBase::file() {
+RecordFile* FileManagerBase::file() {
     return use() ? file_.get() : nullptr;
 }
 
 bool FileManagerBase::fetch(int key) {
     if (!use()) return false;
-    files::RowId id = 0;
+    RowId id = 0;
     // The key value is taken from the buffer before the record found overwrites it.
     lastStatus_ = file_->fetch(key, buffer_, buffer_, &id);
-    if (lastStatus_ != files::Status::Ok) return false;
+    if (lastStatus_ != Status::Ok) return false;
     hasCurrent_ = true;
     current_ = id;
     return true;
 }
 
-bool FileManagerBase::reget(files::RowId id) {
+bool FileManagerBase::reget(RowId id) {
     if (!use()) return false;
     lastStatus_ = file_->get(id, buffer_);
-    if (lastStatus_ != files::Status::Ok) return false;
+    if (lastStatus_ != Status::Ok) return false;
     hasCurrent_ = true;
     current_ = id;
     return true;
@@ -105,12 +106,12 @@ bool FileManagerBase::reget(files::RowId id) {
 
 bool FileManagerBase::insert() {
     if (!use()) return false;
-    files::RowId id = 0;
+    RowId id = 0;
     if (!file_->insert(buffer_, &id)) {
-        lastStatus_ = files::Status::Failed;
+        lastStatus_ = Status::Failed;
         return false;
     }
-    lastStatus_ = files::Status::Ok;
+    lastStatus_ = Status::Ok;
     hasCurrent_ = true;
     current_ = id;
     return true;
@@ -120,14 +121,14 @@ bool FileManagerBase::update() {
     if (!use()) return false;
     // Without a current record the store finds nothing to change and says so.
     const bool ok = file_->update(hasCurrent_ ? current_ : 0, buffer_);
-    lastStatus_ = ok ? files::Status::Ok : files::Status::Failed;
+    lastStatus_ = ok ? Status::Ok : Status::Failed;
     return ok;
 }
 
 bool FileManagerBase::deleteRecord() {
     if (!use()) return false;
     const bool ok = file_->remove(hasCurrent_ ? current_ : 0);
-    lastStatus_ = ok ? files::Status::Ok : files::Status::Failed;
+    lastStatus_ = ok ? Status::Ok : Status::Failed;
     if (ok) hasCurrent_ = false;
     return ok;
 }
@@ -135,71 +136,70 @@ bool FileManagerBase::deleteRecord() {
 LONG FileManagerBase::count() {
     if (!use()) return 0;
     const std::int64_t n = file_->count();
-    lastStatus_ = n < 0 ? files::Status::Failed : files::Status::Ok;
+    lastStatus_ = n < 0 ? Status::Failed : Status::Ok;
     return n < 0 ? 0 : static_cast<LONG>(n);
 }
 
 void FileManagerBase::set(int key) {
-    order_ = files::Order{key};
-    position_ = files::Position::first();
+    order_ = Order{key};
+    position_ = Position::first();
     freshSet_ = true;
 }
 
 void FileManagerBase::setAt(int key) {
-    order_ = files::Order{key};
-    position_ =
-        buffer_ ? files::Position::atKey({buffer_, desc_->recordSize}) : files::Position::first();
+    order_ = Order{key};
+    position_ = buffer_ ? Position::atKey({buffer_, desc_->recordSize}) : Position::first();
     freshSet_ = false;
 }
 
 bool FileManagerBase::next() {
-    return step(files::Direction::Forward);
+    return step(Direction::Forward);
 }
 
 bool FileManagerBase::previous() {
-    if (freshSet_) position_ = files::Position::last();
-    return step(files::Direction::Backward);
+    if (freshSet_) position_ = Position::last();
+    return step(Direction::Backward);
 }
 
-bool FileManagerBase::step(files::Direction direction) {
+bool FileManagerBase::step(Direction direction) {
     if (!use()) return false;
-    std::vector<files::Row> rows;
+    std::vector<Row> rows;
     if (!file_->read(order_, position_, direction, 1, rows, filter_)) {
-        lastStatus_ = files::Status::Failed;
+        lastStatus_ = Status::Failed;
         return false;
     }
     if (rows.empty()) {
-        lastStatus_ = files::Status::NotFound;
+        lastStatus_ = Status::NotFound;
         return false;
     }
     load(rows.front());
-    position_ = direction == files::Direction::Forward
-                    ? files::Position::after(rows.front().id, rows.front().bytes)
-                    : files::Position::before(rows.front().id, rows.front().bytes);
+    position_ = direction == Direction::Forward
+                    ? Position::after(rows.front().id, rows.front().bytes)
+                    : Position::before(rows.front().id, rows.front().bytes);
     freshSet_ = false;
-    lastStatus_ = files::Status::Ok;
+    lastStatus_ = Status::Ok;
     return true;
 }
 
-bool FileManagerBase::readPage(const files::Order& order, const files::Position& from,
-                               files::Direction direction, std::size_t n,
-                               std::vector<files::Row>& out) {
+bool FileManagerBase::readPage(const Order& order, const Position& from, Direction direction,
+                               std::size_t n, std::vector<Row>& out) {
     if (!use()) return false;
     const bool ok = file_->read(order, from, direction, n, out, filter_);
-    lastStatus_ = ok ? files::Status::Ok : files::Status::Failed;
+    lastStatus_ = ok ? Status::Ok : Status::Failed;
     return ok;
 }
 
-void FileManagerBase::load(const files::Row& row) {
+void FileManagerBase::load(const Row& row) {
     if (!buffer_ || row.bytes.size() != desc_->recordSize) return;
     std::memcpy(buffer_, row.bytes.data(), row.bytes.size());
     hasCurrent_ = true;
     current_ = row.id;
 }
 
-void FileManagerBase::primeBuffer(bool keep, const void* cleared) {
-    if (!buffer_ || keep) return;
-    std::memcpy(buffer_, cleared, desc_->recordSize);
+void FileManagerBase::prime(bool keep) {
+    if (!buffer_) return;
+    if (!keep && blank_) std::memcpy(buffer_, blank_, desc_->recordSize);
+    if (primeRule_) primeRule_(buffer_);
 }
 
-}  // namespace pordex
+}  // namespace pordex::files
