@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <new>
 #include <random>
 #include <thread>
 
@@ -1157,9 +1160,15 @@ TEST_F(RecordFileTest, AReaderWithoutWriteRightsSeesEachReloadWholeOrNotAtAll) {
     }
     EXPECT_EQ(RawDb("DATA/Bik.dat").text("PRAGMA journal_mode"), "delete");
 
-    // The reader opens while nobody else has the file open; then the reloads begin.
+    // The reader opens while nobody else has the file open; then the reloads begin. Both go on
+    // for two seconds and until the reader has seen at least three reloads, however slow the
+    // machine: the count is shared between the two processes.
     int opened[2];
     ASSERT_EQ(pipe(opened), 0);
+    void* shared = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto& reloads = *new (shared) std::atomic<int>(0);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -1173,7 +1182,9 @@ TEST_F(RecordFileTest, AReaderWithoutWriteRightsSeesEachReloadWholeOrNotAtAll) {
             _exit(11);
         std::mt19937 rng(5);
         int lookups = 0, lists = 0;
-        while (std::chrono::steady_clock::now() < until || lists < 3) {
+        const auto giveUp = until + std::chrono::seconds(60);  // should the owner stop early
+        while ((std::chrono::steady_clock::now() < until || lists < 3 || reloads.load() < 3) &&
+               std::chrono::steady_clock::now() < giveUp) {
             BikRecord key, out;
             const LONG n = 44525000 + static_cast<LONG>(rng() % kBanks);
             key.MFO9 = n;
@@ -1202,17 +1213,18 @@ TEST_F(RecordFileTest, AReaderWithoutWriteRightsSeesEachReloadWholeOrNotAtAll) {
     ASSERT_EQ(read(opened[0], &x, 1), 1);
     close(opened[0]);
     close(opened[1]);
-    int reloads = 0;
-    while (std::chrono::steady_clock::now() < until) {
+    bool reloaded = true;
+    while (reloaded && (std::chrono::steady_clock::now() < until || reloads.load() < 3)) {
         RecordFile f(bikFile());  // each reload a program of its own, as the loader is
-        ASSERT_TRUE(f.open());
-        ASSERT_TRUE(f.replaceAll((reloads % 2 ? a : b).data(), kBanks));
+        reloaded = f.open() && f.replaceAll((reloads.load() % 2 ? a : b).data(), kBanks);
         ++reloads;
     }
+    if (!reloaded) reloads = 3;  // lets the reader finish; the failure is reported below
     int status = 0;
     waitpid(pid, &status, 0);
     chmod(dir.data().c_str(), 0755);
-    EXPECT_GE(reloads, 3);
+    EXPECT_TRUE(reloaded);
+    munmap(shared, sizeof(std::atomic<int>));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(errors.reports().empty());
