@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/tax_rules.h"
 #include "orders/account_key.h"
 #include "orders/bank_completion.h"
 #include "orders/order_numbers.h"
@@ -185,6 +186,39 @@ char kbkDigitFor(const Str<2>& p110) {
     return 0;
 }
 
+// A field of the order that is "0" and nothing else, its parts joined.
+bool onlyZero(std::string_view joined) {
+    return joined.find_first_not_of(" ") != std::string_view::npos &&
+           joined.find_first_not_of(" 0") == std::string_view::npos &&
+           std::count(joined.begin(), joined.end(), '0') == 1;
+}
+
+// Field 22 and the rules that came with later years, by the order's date.
+std::optional<Failure> checkDatedTaxRules(const RewRecord& rew) {
+    if (const std::string problem = uinProblem(rew.UIN.raw()); !problem.empty())
+        return Failure{problem, &beeps::shortThreeTone, "?REW:UIN"};
+    if (rew.P101.trimmed() == "02" && ruleValue(TaxRule::Status02, rew.D_DOK) == 0)
+        return Failure{"Статус 02 в поле 101 с 01.01.2024 не применяется", &beeps::shortThreeTone,
+                       "?REW:P101"};
+    if (singleTaxAccountOn(rew.N_SC_B.raw(), rew.D_DOK)) {
+        const std::string p107 = std::string(rew.P107_1.raw()) + std::string(rew.P107_2.raw()) +
+                                 std::string(rew.P107_3.raw());
+        const std::string p109 = std::string(rew.P109_1.raw()) + std::string(rew.P109_2.raw()) +
+                                 std::string(rew.P109_3.raw());
+        const struct {
+            std::string_view joined, control, message;
+        } zeros[] = {
+            {rew.P106.raw(), "?REW:P106", "Единый налоговый счет: в поле 106 ставится 0"},
+            {p107, "?REW:P107_1", "Единый налоговый счет: в поле 107 ставится 0, не период"},
+            {rew.P108.raw(), "?REW:P108", "Единый налоговый счет: в поле 108 ставится 0"},
+            {p109, "?REW:P109_1", "Единый налоговый счет: в поле 109 ставится 0"},
+        };
+        for (const auto& z : zeros)
+            if (!onlyZero(z.joined)) return Failure{z.message, &beeps::shortThreeTone, z.control};
+    }
+    return std::nullopt;
+}
+
 bool beginsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
@@ -206,7 +240,8 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
     if (!rew.N_SC_B.blank())
         if (auto f = checkRecipientAccount(rew, refs, recipientMco)) return f;
 
-    if (rew.SORT > 6) return Failure{kBadPriority, &beeps::shortThreeTone, "?REW:SORT"};
+    if (rew.SORT > ruleValue(TaxRule::HighestPriority, rew.D_DOK))
+        return Failure{kBadPriority, &beeps::shortThreeTone, "?REW:SORT"};
     // A rate is a number of at least 0, or -1 for "no VAT phrase": a rate such as -5 would
     // print a negative VAT amount in the purpose.
     if (!rew.NDS.blank()) {
@@ -222,9 +257,11 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
         !beginsWith(rew.NAME.raw(), "{VO"))
         return Failure{kNoVo, nullptr, "?REW:NAME"};
 
-    if (const char digit = kbkDigitFor(rew.P110); digit != 0 && rew.P104[13] != digit)
+    // Field 110 and its test went when the field stopped being filled.
+    if (const char digit = kbkDigitFor(rew.P110);
+        digit != 0 && rew.P104[13] != digit && ruleValue(TaxRule::Field110, rew.D_DOK) != 0)
         return Failure{kKbkMismatch, nullptr, "?REW:P104"};
-    return std::nullopt;
+    return checkDatedTaxRules(rew);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
     r.P108 = "0";
     r.P109_1 = "0";
     r.P110 = "НС";
+    r.UIN = "18209965201234567891";
+    r.NAZ_PL = "1";
 
     const std::string bytes = documentText(r);
     EXPECT_EQ(bytes.substr(0, 16), utf8ToCp1251("СекцияДокумент=П"));
@@ -89,7 +91,9 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
         {"ПоказательПериода", "МС.03.2005"},
         {"ПоказательНомера", "0"},
         {"ПоказательДаты", "0"},
-        {"ПоказательТипа", "НС"},
+        {"ПоказательТипа", "НС"},  // an order of 2005 still fills field 110
+        {"Код", "18209965201234567891"},
+        {"КодНазПлатежа", "1"},
     };
     EXPECT_EQ(keysOf(bytes), expected);
 }
@@ -178,6 +182,13 @@ TEST(BankExchangeFormat, OrdersComeBackFieldForField) {
              r.P107_3 = "05";
          }},
         {"term of payment", [](RewRecord& r) { r.D_PLA = DATE(2, 28, 2005); }},
+        {"fields 20 and 22, a demand's number in 108",
+         [](RewRecord& r) {
+             r.UIN = "3333333333333333331000092";
+             r.NAZ_PL = "1";
+             r.P106 = "ТР";
+             r.P108 = "ТР0000000000123";
+         }},
         {"names of full width",
          [](RewRecord& r) {
              r.N_PLA.assignRaw(std::string(80, 'A') + std::string(80, '\xDF'));  // Я

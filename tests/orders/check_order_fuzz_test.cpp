@@ -138,6 +138,9 @@ class Generator {
         if (chance(90)) r.NAME.assignRaw(purpose());
         if (chance(50)) r.P110 = chance(50) ? "ПЕ" : "НС";
         if (chance(97)) r.D_DOK = 75000 + below(5000);
+        // Field 22: mostly "0" or none, else twenty digits (whose last is seldom the control
+        // digit), else whatever the bytes were.
+        if (chance(90)) r.UIN.assignRaw(chance(40) ? "0" : chance(50) ? "" : digits(20));
         return r;
     }
 
@@ -216,7 +219,7 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
     const std::set<std::string> foci = {"?REW:N_SC_A", "?REW:MFO_A",  "?REW:K_SC_A",  "?REW:MFO_B",
                                         "?REW:K_SC_B", "?REW:N_SC_B", "?REW:INN_POL", "?REW:N_POL",
                                         "?REW:SORT",   "?REW:NDS",    "?REW:SUMMA",   "?REW:NAME",
-                                        "?REW:P104",   "?REW:D_DOK"};
+                                        "?REW:P104",   "?REW:D_DOK",  "?REW:UIN"};
     Generator gen(20240611);
     test::MemoryReferences refs;
     std::set<std::string> reached;
@@ -260,7 +263,7 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
     }
     // The generator reaches every step.
     EXPECT_GT(passed, 20);
-    EXPECT_EQ(reached.size(), 22u);
+    EXPECT_EQ(reached.size(), 24u);
 }
 
 }  // namespace

@@ -256,6 +256,7 @@ bool RecordFile::open() {
 
     Failure f;
     bool keysOk = false;
+    bool reshape = false;
     int version = 0;
     if (!impl_->readOnlyStep) {
         std::error_code ec;
@@ -279,7 +280,7 @@ bool RecordFile::open() {
                 return exists ? fatal(kOpenTitle, kOpenText) : fatal(kCreateTitle, kCreateText);
             }
             impl_->readOnly = sqlite3_db_readonly(impl_->db, "main") == 1;
-            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version);
+            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version, reshape);
             if (isBusy(f.rc)) {
                 if (holdBack()) return heldBack();
                 if (!impl_->readOnly) {
@@ -299,7 +300,8 @@ bool RecordFile::open() {
         impl_->closeDb();
         impl_->readOnly = true;
         const int rc = openDb(&impl_->db, path, SQLITE_OPEN_READONLY, waitMs);
-        f = rc == SQLITE_OK ? inspect(impl_->db, desc_, true, keysOk, version) : Failure{rc, {}};
+        f = rc == SQLITE_OK ? inspect(impl_->db, desc_, true, keysOk, version, reshape)
+                            : Failure{rc, {}};
         if (isBusy(f.rc) && holdBack()) return heldBack();
     }
     if (f.rc != SQLITE_OK) {
@@ -310,11 +312,12 @@ bool RecordFile::open() {
     if (!keysOk)
         errors_.report(ErrorKind::Notice, kBadKeyTitle, fill(kBadKeyText, name, {}), status_);
     // A file of an older schema is converted on the way, silently: nothing is wrong with it. One
-    // that can only be read, or that stays busy, is used as it is, and converted another time.
-    const bool old = version < sql::kSchemaVersion;
+    // that can only be read, or that stays busy, is used as it is, and converted another time;
+    // one of an earlier layout cannot be read as it is.
+    const bool old = version < sql::kSchemaVersion || reshape;
     if (!keysOk || (old && !impl_->readOnly)) {
         const int rc = impl_->readOnly ? SQLITE_READONLY : rebuildKeys(impl_->db, desc_, version);
-        if (rc != SQLITE_OK && !(keysOk && isBusy(rc))) {
+        if (rc != SQLITE_OK && !(keysOk && !reshape && isBusy(rc))) {
             fail(rc, {});
             return fatal(kRebuildTitle, kRebuildText);
         }
