@@ -40,6 +40,9 @@ struct FileDesc {
     std::size_t recordSize;
     std::span<const FieldDesc> fields;
     std::span<const KeyDesc> keys;
+    // Changed together with other files of its kind (replaceTogether): the file keeps a rollback
+    // journal, with which SQLite commits several files as one, also across a killed process.
+    bool commitsWithOthers = false;
 };
 
 template <class T>
