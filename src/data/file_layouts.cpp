@@ -153,7 +153,8 @@ const FileDesc& prpFile() {
     return d;
 }
 const FileDesc& bikFile() {
-    static const FileDesc d{"BIK", "DATA/Bik.dat", sizeof(BikRecord), bikFields, bikKeys};
+    // The directory's files (BIK, MCO, KSZ, BL2) are replaced together (files::replaceTogether).
+    static const FileDesc d{"BIK", "DATA/Bik.dat", sizeof(BikRecord), bikFields, bikKeys, true};
     return d;
 }
 const FileDesc& polFile() {
@@ -161,11 +162,11 @@ const FileDesc& polFile() {
     return d;
 }
 const FileDesc& mcoFile() {
-    static const FileDesc d{"MCO", "DATA/Mco.dat", sizeof(McoRecord), mcoFields, mcoKeys};
+    static const FileDesc d{"MCO", "DATA/Mco.dat", sizeof(McoRecord), mcoFields, mcoKeys, true};
     return d;
 }
 const FileDesc& kszFile() {
-    static const FileDesc d{"KSZ", "DATA/Ksz.dat", sizeof(KszRecord), kszFields, kszKeys};
+    static const FileDesc d{"KSZ", "DATA/Ksz.dat", sizeof(KszRecord), kszFields, kszKeys, true};
     return d;
 }
 const FileDesc& knnFile() {
@@ -177,7 +178,7 @@ const FileDesc& kbpFile() {
     return d;
 }
 const FileDesc& bl2File() {
-    static const FileDesc d{"BL2", "DATA/Bl2.dat", sizeof(Bl2Record), bl2Fields, bl2Keys};
+    static const FileDesc d{"BL2", "DATA/Bl2.dat", sizeof(Bl2Record), bl2Fields, bl2Keys, true};
     return d;
 }
 const FileDesc& rewFile() {

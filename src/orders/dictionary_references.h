@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "data/dictionary.h"
 #include "orders/order_references.h"
+#include "platform/files/record_file.h"
 
 namespace pordex {
 
@@ -23,9 +26,12 @@ class DictionaryReferences : public OrderReferences {
     bool fetchBik(LONG mfo9, BikRecord& out) override;
     bool fetchKsz(const Str<25>& ks, KszRecord& out) override;
     bool fetchBl2(LONG bs2, Bl2Record& out) override;
+    bool restrictionsOf(LONG mfo, std::vector<RstRecord>& out) override;
 
   private:
     Dictionary& dct_;
+    // The restrictions' file, opened at the first look-up where a directory load made it.
+    std::unique_ptr<files::RecordFile> rst_;
 };
 
 }  // namespace pordex

@@ -352,8 +352,8 @@ TEST_F(CheckOrderTest, RecipientAccountIsRewrittenRightAligned) {
     }
 }
 
-// The single tax account: a treasury body (BIK 01...), its treasury account 40102... and the
-// recipient's treasury account 03... that carries no key.
+// The single tax account: a treasury body (known by its single treasury account 40102... in the
+// directory), that account and the recipient's treasury account 03... that carries no key.
 constexpr LONG kTreasuryBik = 17003983;
 constexpr const char* kTreasuryCorr = "40102810445370000059";
 constexpr const char* kTaxAccount = "03100643000000018500";
@@ -383,6 +383,9 @@ TEST_F(CheckOrderTest, TaxPaymentToATreasuryAccountPassesAndIsKeptAsTyped) {
 TEST_F(CheckOrderTest, TreasuryKeyRules) {
     refs.addMco(kTreasuryBik, kTreasuryCorr);
     refs.addMco(18000000, "40102810145370000008");  // a treasury account whose key is wrong
+    refs.addMco(4525988, "40102810545370000003");   // Moscow's: its BIK begins with 00
+    refs.addMco(17000001, "30101810400000000225");  // a BIK of 01 that is no treasury body
+    refs.addMco(17000002, "");                      // a treasury body without a 40102 account
     refs.addBl2(3100);
     const struct {
         const char* name;
@@ -399,6 +402,11 @@ TEST_F(CheckOrderTest, TreasuryKeyRules) {
          "Некорр.счет п/плат.(по ключу)", "?REW:N_SC_B"},
         {"TreasuryCorrKeyWrong", 18000000, "03100643000000018500",
          "Некорр.корсчет банка (по ключу)", "?REW:K_SC_B"},
+        {"KeylessAtTreasuryOfAnyBik", 4525988, "03100643000000017300", "", ""},
+        {"BikOf01IsNoTreasury", 17000001, "03100643000000018500", "Некорр.счет п/плат.(по ключу)",
+         "?REW:N_SC_B"},
+        {"NoTreasuryAccountNoTreasuryBody", 17000002, "03100643000000018500",
+         "Некорр.счет п/плат.(по ключу)", "?REW:N_SC_B"},
     };
     for (const auto& c : cases) {
         rew.MFO_B = c.bik;

@@ -49,6 +49,9 @@ struct FileDesc {
     std::span<const FieldDesc> fields;
     std::span<const KeyDesc> keys;
     std::span<const OlderForm> older = {};
+    // Changed together with other files of its kind (replaceTogether): the file keeps a rollback
+    // journal, with which SQLite commits several files as one, also across a killed process.
+    bool commitsWithOthers = false;
 };
 
 // Writes `record`, in the layout `from`, into `out` (blank first), in the layout of `to`.

@@ -125,8 +125,8 @@ bool readersMayWriteFolder(const std::string& path) {
 // disk. Elsewhere a rollback journal, which a reader needs no right to write for. The mode is
 // stored in the file; switching needs the file to itself, so a busy file keeps its mode (it is
 // not waited for).
-void chooseJournalMode(sqlite3* db, const std::string& path) {
-    const std::string want = readersMayWriteFolder(path) ? "wal" : "delete";
+void chooseJournalMode(sqlite3* db, const std::string& path, bool commitsWithOthers) {
+    const std::string want = !commitsWithOthers && readersMayWriteFolder(path) ? "wal" : "delete";
     std::string mode;
     query(db, "PRAGMA journal_mode", [&](sqlite3_stmt* st) { mode = columnText(st, 0); });
     if (mode == want) return;
@@ -325,7 +325,7 @@ bool RecordFile::open() {
     impl_->useSchema(desc_, version);
     if (impl_->readOnly && !impl_->deniedShown)
         errors_.report(ErrorKind::Notice, kDeniedTitle, fill(kDeniedText, name, {}), status_);
-    if (!impl_->readOnly) chooseJournalMode(impl_->db, path);
+    if (!impl_->readOnly) chooseJournalMode(impl_->db, path, desc_.commitsWithOthers);
     // Every confirmed change is on the disk before the call returns.
     if (const int rc = impl_->exec("PRAGMA synchronous = FULL"); rc != SQLITE_OK) {
         fail(rc, {});
