@@ -10,6 +10,7 @@
 #include "data/tax_rules.h"
 #include "orders/account_key.h"
 #include "orders/bank_completion.h"
+#include "orders/bank_details.h"
 #include "orders/order_numbers.h"
 #include "orders/purpose_text.h"
 #include "platform/runtime/date.h"
@@ -17,14 +18,14 @@
 namespace pordex {
 namespace {
 
-constexpr std::string_view kPayerKeyWrong = "Некорр.счет плательщ.(по ключу)";
+constexpr std::string_view kPayerKeyWrong = kPayerKeyWrongMessage;
 constexpr std::string_view kUnknownBik = kUnknownBikMessage;
 constexpr std::string_view kCorrClosed = "Этот корсчет банка закрыт???";
 constexpr std::string_view kCorrKeyWrong = "Некорр.корсчет банка (по ключу)";
 constexpr std::string_view kNoSuchCorr = "Такого корсчета нет в базе???";
 constexpr std::string_view kBadBalance = "Недопустимый бал.сч. 2 пор.";
 constexpr std::string_view kAccountClosed = "Этот л.с. в этом банке закрыт?";
-constexpr std::string_view kRecipientKeyWrong = "Некорр.счет п/плат.(по ключу)";
+constexpr std::string_view kRecipientKeyWrong = kRecipientKeyWrongMessage;
 constexpr std::string_view kBadPriority = "Ошибка в приоритете???";
 constexpr std::string_view kNoVo = "Нет VO.Платеж с участием нерезидента!";
 constexpr std::string_view kKbkMismatch = "Нет соответствия 14-го разряда КБК";
@@ -265,7 +266,11 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
     if (const char digit = kbkDigitFor(rew.P110);
         digit != 0 && rew.P104[13] != digit && ruleValue(TaxRule::Field110, rew.D_DOK) != 0)
         return Failure{kKbkMismatch, nullptr, "?REW:P104"};
-    return checkDatedTaxRules(rew);
+    if (auto f = checkDatedTaxRules(rew)) return f;
+
+    // What the bank itself refuses the next day: INN, KPP, KBK, OKTMO.
+    if (const auto f = bankClientChecks(rew)) return Failure{f->message, &beeps::lowBeep, f->focus};
+    return std::nullopt;
 }
 
 std::string shownDate(LONG d) {
