@@ -227,6 +227,17 @@ bool beginsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
 
+// A reference file that could not be read leaves the check undecided: it fails, naming the
+// file, rather than taking the miss for an answer and letting the order be saved unchecked.
+std::optional<Failure> unreadable(const OrderReferences& refs) {
+    const OrderReferences::ReadFault* fault = refs.readFault();
+    if (!fault) return std::nullopt;
+    return Failure{"Файл " + fault->file +
+                       (fault->busy ? " занят другой программой" : " не читается") +
+                       " - проверка не выполнена",
+                   &beeps::threeTone, {}};
+}
+
 std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN1) {
     McoRecord payerBank{};
     if (!(refs.fetchMco(rew.MFO_A, payerBank) && treasuryAccount(payerBank, rew.N_SC_A)) &&
@@ -234,16 +245,21 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
         return Failure{kPayerKeyWrong, &beeps::lowBeep, "?REW:N_SC_A"};
 
     McoRecord mco;
-    if (auto f = completeBank({rew.MFO_A, rew.BANK_PLA, rew.K_SC_A, "?REW:MFO_A", "?REW:K_SC_A"},
-                              refs, mco))
-        return f;
+    auto f = completeBank({rew.MFO_A, rew.BANK_PLA, rew.K_SC_A, "?REW:MFO_A", "?REW:K_SC_A"},
+                          refs, mco);
+    if (auto u = unreadable(refs)) return u;
+    if (f) return f;
     McoRecord recipientMco;
-    if (auto f = completeBank({rew.MFO_B, rew.N_BANK, rew.K_SC_B, "?REW:MFO_B", "?REW:K_SC_B"},
-                              refs, recipientMco))
-        return f;
+    f = completeBank({rew.MFO_B, rew.N_BANK, rew.K_SC_B, "?REW:MFO_B", "?REW:K_SC_B"}, refs,
+                     recipientMco);
+    if (auto u = unreadable(refs)) return u;
+    if (f) return f;
 
-    if (!rew.N_SC_B.blank())
-        if (auto f = checkRecipientAccount(rew, refs, recipientMco)) return f;
+    if (!rew.N_SC_B.blank()) {
+        f = checkRecipientAccount(rew, refs, recipientMco);
+        if (auto u = unreadable(refs)) return u;
+        if (f) return f;
+    }
 
     if (rew.SORT > ruleValue(TaxRule::HighestPriority, rew.D_DOK))
         return Failure{kBadPriority, &beeps::shortThreeTone, "?REW:SORT"};
@@ -338,6 +354,7 @@ CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Gl
     }
 
     g.ER = 0;
+    refs.clearReadFault();
     if (const auto failure = runChain(rew, refs, KNN1)) {
         g.ER = 1;
         result.passed = false;
