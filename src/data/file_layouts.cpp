@@ -63,6 +63,8 @@ constexpr FieldDesc rewFields[] = {
 // The journal lists orders of one date from the highest document number down, numbers made of
 // digits by their value ("2204" above "762").
 constexpr KeyDesc rewKeys[] = {key("KEY_4", "Rew:key_4", 25, false, 1, true, true)};
+// What the journal's search looks in.
+constexpr std::string_view rewSearched[] = {"N_PLA", "BANK_PLA", "N_POL", "NAME"};
 
 #undef F
 
@@ -101,7 +103,8 @@ const FileDesc& bl2File() {
     return d;
 }
 const FileDesc& rewFile() {
-    static const FileDesc d{"REW", "DATA/Rew.dat", sizeof(RewRecord), rewFields, rewKeys};
+    static const FileDesc d{"REW",     "DATA/Rew.dat", sizeof(RewRecord),
+                            rewFields, rewKeys,        rewSearched};
     return d;
 }
 

@@ -40,6 +40,9 @@ struct FileDesc {
     std::size_t recordSize;
     std::span<const FieldDesc> fields;
     std::span<const KeyDesc> keys;
+    // Text fields (by name) the store keeps a search index over, so that a read with a
+    // TextFilter on them finds rare records without passing through the whole file.
+    std::span<const std::string_view> searched = {};
 };
 
 template <class T>

@@ -255,7 +255,7 @@ bool RecordFile::open() {
     };
 
     Failure f;
-    bool keysOk = false;
+    bool keysOk = false, searchAmiss = false;
     int version = 0;
     if (!impl_->readOnlyStep) {
         std::error_code ec;
@@ -279,7 +279,7 @@ bool RecordFile::open() {
                 return exists ? fatal(kOpenTitle, kOpenText) : fatal(kCreateTitle, kCreateText);
             }
             impl_->readOnly = sqlite3_db_readonly(impl_->db, "main") == 1;
-            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version);
+            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version, &searchAmiss);
             if (isBusy(f.rc)) {
                 if (holdBack()) return heldBack();
                 if (!impl_->readOnly) {
@@ -299,7 +299,8 @@ bool RecordFile::open() {
         impl_->closeDb();
         impl_->readOnly = true;
         const int rc = openDb(&impl_->db, path, SQLITE_OPEN_READONLY, waitMs);
-        f = rc == SQLITE_OK ? inspect(impl_->db, desc_, true, keysOk, version) : Failure{rc, {}};
+        f = rc == SQLITE_OK ? inspect(impl_->db, desc_, true, keysOk, version, &searchAmiss)
+                            : Failure{rc, {}};
         if (isBusy(f.rc) && holdBack()) return heldBack();
     }
     if (f.rc != SQLITE_OK) {
@@ -307,6 +308,9 @@ bool RecordFile::open() {
         return fatal(kOpenTitle, kOpenText);
     }
 
+    // A file that can only be read is searched without the index it lacks.
+    const bool withoutSearch = !keysOk && searchAmiss && impl_->readOnly;
+    if (withoutSearch) keysOk = true;
     if (!keysOk)
         errors_.report(ErrorKind::Notice, kBadKeyTitle, fill(kBadKeyText, name, {}), status_);
     // A file of an older schema is converted on the way, silently: nothing is wrong with it. One
@@ -320,6 +324,8 @@ bool RecordFile::open() {
         }
     }
     impl_->useSchema(desc_, version);
+    impl_->searchIndex = !withoutSearch && version >= sql::kFirstSortColumnVersion &&
+                         !sql::searchedFields(desc_).empty();
     if (impl_->readOnly && !impl_->deniedShown)
         errors_.report(ErrorKind::Notice, kDeniedTitle, fill(kDeniedText, name, {}), status_);
     if (!impl_->readOnly) chooseJournalMode(impl_->db, path);
