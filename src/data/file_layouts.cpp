@@ -143,6 +143,8 @@ constexpr OlderForm rewOlder[] = {{sizeof(RewForm936), rew936Fields}};
 // The journal lists orders of one date from the highest document number down, numbers made of
 // digits by their value ("2204" above "762").
 constexpr KeyDesc rewKeys[] = {key("KEY_4", "Rew:key_4", 25, false, 1, true, true)};
+// What the journal's search looks in.
+constexpr std::string_view rewSearched[] = {"N_PLA", "BANK_PLA", "N_POL", "NAME"};
 
 #undef F
 
@@ -182,7 +184,8 @@ const FileDesc& bl2File() {
     return d;
 }
 const FileDesc& rewFile() {
-    static const FileDesc d{"REW", "DATA/Rew.dat", sizeof(RewRecord), rewFields, rewKeys, rewOlder};
+    static const FileDesc d{"REW",    "DATA/Rew.dat", sizeof(RewRecord), rewFields, rewKeys,
+                            rewOlder, false,          rewSearched};
     return d;
 }
 

@@ -314,7 +314,7 @@ bool RecordFile::open() {
     };
 
     Failure f;
-    bool keysOk = false;
+    bool keysOk = false, searchAmiss = false;
     bool reshape = false;
     int version = 0;
     if (!impl_->readOnlyStep) {
@@ -339,7 +339,7 @@ bool RecordFile::open() {
                 return exists ? fatal(kOpenTitle, kOpenText) : fatal(kCreateTitle, kCreateText);
             }
             impl_->readOnly = sqlite3_db_readonly(impl_->db, "main") == 1;
-            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version, reshape);
+            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version, reshape, &searchAmiss);
             if (isBusy(f.rc)) {
                 if (holdBack()) return heldBack();
                 if (!impl_->readOnly) {
@@ -362,8 +362,9 @@ bool RecordFile::open() {
         impl_->closeDb();
         impl_->readOnly = true;
         const int rc = openDb(&impl_->db, path, SQLITE_OPEN_READONLY, waitMs);
-        f = rc == SQLITE_OK ? inspect(impl_->db, desc_, true, keysOk, version, reshape)
-                            : Failure{rc, {}};
+        f = rc == SQLITE_OK
+                ? inspect(impl_->db, desc_, true, keysOk, version, reshape, &searchAmiss)
+                : Failure{rc, {}};
         if (isBusy(f.rc)) return lockedOut(f.rc, f.text);
     }
     if (awaitsOwner(f.rc)) {
@@ -376,6 +377,9 @@ bool RecordFile::open() {
         return fatal(kOpenTitle, kOpenText);
     }
 
+    // A file that can only be read is searched without the index it lacks.
+    const bool withoutSearch = !keysOk && searchAmiss && impl_->readOnly;
+    if (withoutSearch) keysOk = true;
     if (!keysOk)
         errors_.report(ErrorKind::Notice, kBadKeyTitle, fill(kBadKeyText, name, {}), status_);
     // A file of an older schema is converted on the way, silently: nothing is wrong with it. One
@@ -390,6 +394,8 @@ bool RecordFile::open() {
         }
     }
     impl_->useSchema(desc_, version);
+    impl_->searchIndex = !withoutSearch && version >= sql::kFirstSortColumnVersion &&
+                         !sql::searchedFields(desc_).empty();
     if (impl_->readOnly && !impl_->deniedShown)
         errors_.report(ErrorKind::Notice, kDeniedTitle, fill(kDeniedText, name, {}), status_);
     if (!impl_->readOnly) chooseJournalMode(impl_->db, path, desc_.commitsWithOthers);
