@@ -143,6 +143,8 @@ constexpr OlderForm rewOlder[] = {{sizeof(RewForm936), rew936Fields}};
 // The journal lists orders of one date from the highest document number down, numbers made of
 // digits by their value ("2204" above "762").
 constexpr KeyDesc rewKeys[] = {key("KEY_4", "Rew:key_4", 25, false, 1, true, true)};
+// What the journal's search looks in.
+constexpr std::string_view rewSearched[] = {"N_PLA", "BANK_PLA", "N_POL", "NAME"};
 
 #undef F
 
@@ -153,7 +155,8 @@ const FileDesc& prpFile() {
     return d;
 }
 const FileDesc& bikFile() {
-    static const FileDesc d{"BIK", "DATA/Bik.dat", sizeof(BikRecord), bikFields, bikKeys};
+    // The directory's files (BIK, MCO, KSZ, BL2) are replaced together (files::replaceTogether).
+    static const FileDesc d{"BIK", "DATA/Bik.dat", sizeof(BikRecord), bikFields, bikKeys, true};
     return d;
 }
 const FileDesc& polFile() {
@@ -161,11 +164,11 @@ const FileDesc& polFile() {
     return d;
 }
 const FileDesc& mcoFile() {
-    static const FileDesc d{"MCO", "DATA/Mco.dat", sizeof(McoRecord), mcoFields, mcoKeys};
+    static const FileDesc d{"MCO", "DATA/Mco.dat", sizeof(McoRecord), mcoFields, mcoKeys, true};
     return d;
 }
 const FileDesc& kszFile() {
-    static const FileDesc d{"KSZ", "DATA/Ksz.dat", sizeof(KszRecord), kszFields, kszKeys};
+    static const FileDesc d{"KSZ", "DATA/Ksz.dat", sizeof(KszRecord), kszFields, kszKeys, true};
     return d;
 }
 const FileDesc& knnFile() {
@@ -173,15 +176,17 @@ const FileDesc& knnFile() {
     return d;
 }
 const FileDesc& kbpFile() {
-    static const FileDesc d{"KBP", "DATA/Kbp.dat", sizeof(KbpRecord), kbpFields, kbpKeys, kbpOlder};
+    static const FileDesc d{"KBP", "DATA/Kbp.dat", sizeof(KbpRecord), kbpFields, kbpKeys, false,
+                            {},    kbpOlder};
     return d;
 }
 const FileDesc& bl2File() {
-    static const FileDesc d{"BL2", "DATA/Bl2.dat", sizeof(Bl2Record), bl2Fields, bl2Keys};
+    static const FileDesc d{"BL2", "DATA/Bl2.dat", sizeof(Bl2Record), bl2Fields, bl2Keys, true};
     return d;
 }
 const FileDesc& rewFile() {
-    static const FileDesc d{"REW", "DATA/Rew.dat", sizeof(RewRecord), rewFields, rewKeys, rewOlder};
+    static const FileDesc d{"REW",   "DATA/Rew.dat", sizeof(RewRecord), rewFields,
+                            rewKeys, false,          rewSearched,       rewOlder};
     return d;
 }
 

@@ -245,6 +245,21 @@ CheckResult UpdateRewLogic::okPressed(OrderReferences& refs) {
     return result;
 }
 
+UpdateRewLogic::Attempt UpdateRewLogic::beginAttempt() const {
+    return Attempt{dct_.REW, {namedFor_[0], namedFor_[1]}, handOver_.KNN1, g_.ER, MES_REW,
+                   okVisible};
+}
+
+void UpdateRewLogic::undoAttempt(const Attempt& a) {
+    dct_.REW = a.rew;
+    namedFor_[0] = a.namedFor[0];
+    namedFor_[1] = a.namedFor[1];
+    handOver_.KNN1 = a.KNN1;
+    g_.ER = a.ER;
+    MES_REW = a.message;
+    okVisible = a.okVisible;
+}
+
 void UpdateRewLogic::followChangedBiks(OrderReferences& refs) {
     // Nothing changes while deleting or with control switched off, as with the checks.
     if (g_.PRI_DEL != 0 || g_.KONTR != 0) return;

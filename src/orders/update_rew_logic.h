@@ -77,6 +77,20 @@ class UpdateRewLogic {
     // which becomes the current record (a change written back on OK lands on the copy).
     void copyOrder();
 
+    // What a run of the checks may change before it reads a reference file. A run that meets a
+    // file another program holds is undone with it and run again once the file is free, as if
+    // for the first time (the VO code not yet taken, the bank names not yet followed).
+    struct Attempt {
+        RewRecord rew;
+        LONG namedFor[2];
+        LONG KNN1;
+        BYTE ER;
+        Str<80> message;
+        bool okVisible;
+    };
+    Attempt beginAttempt() const;
+    void undoAttempt(const Attempt& a);
+
     Dictionary& dct() { return dct_; }
     RewRecord& rew() { return dct_.REW; }
 

@@ -20,7 +20,7 @@ const char* const kUsage =
     "Usage:\n"
     "  pordex-import [--dir FOLDER] [--append] [--allow-empty] [LABEL=]FLATFILE...\n"
     "  pordex-import [--dir FOLDER] --export LABEL FLATFILE\n"
-    "  pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE]\n"
+    "  pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE] [--force]\n"
     "  pordex-import [--dir FOLDER] --standard-recipients\n"
     "\n"
     "Loads each FLATFILE (fixed-length records, as supplied) into its data file under FOLDER\n"
@@ -31,9 +31,11 @@ const char* const kUsage =
     "FLATFILE loads only with --allow-empty (replacing, it empties the data file).\n"
     "--export writes the data file LABEL to FLATFILE in the same form.\n"
     "--ed807 loads the Bank of Russia's bank directory (BIK, MCO, KSZ) and the list of permitted\n"
-    "balance accounts (BL2; the shipped one unless --bl2 names another).\n"
+    "balance accounts (BL2; the shipped one unless --bl2 names another), all together; a\n"
+    "directory older than the one loaded loads only with --force.\n"
     "--standard-recipients gives an empty recipients' list (DATA/Pol.dat) the standard\n"
-    "recipients, such as the single tax payment's; a list that holds any stays as it is.\n";
+    "recipients, such as the single tax payment's; a list that holds any stays as it is.\n"
+    "Exit status: 0 loaded, 1 not loaded, 2 a bad command (a folder or a device as input).\n";
 
 std::string upper(std::string s) {
     for (char& c : s)

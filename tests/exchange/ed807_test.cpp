@@ -79,7 +79,7 @@ TEST(Ed807Sample, LoadsEveryBankAndAgreesWithAPlainReading) {
     const std::string xml = fileBytes(kSample);
     std::size_t correspondent = 0, closed = 0;
     for (const Plain& e : plainEntries(xml)) {
-        if (e.bic.substr(0, 2) == "01")
+        if (e.body.find("PtType=\"52\"") != std::string::npos)
             correspondent += e.body.find("Account=\"40102") != std::string::npos;
         else
             correspondent += occurrences(e.body, "RegulationAccountType=\"CRSA\"") > 0;
@@ -191,7 +191,7 @@ const std::string kEdgeEntries =
     R"(<Accounts Account="30101810945250000001" RegulationAccountType="CRSA" AccountCBRBIC="044525000"/></BICDirectoryEntry>
 )"
     // Treasury body with two treasury accounts, the first closed: the open one is carried.
-    R"(<BICDirectoryEntry BIC="017003983"><ParticipantInfo NameP="УФК по Тульской области"/>)"
+    R"(<BICDirectoryEntry BIC="017003983"><ParticipantInfo NameP="УФК по Тульской области" PtType="52"/>)"
     R"(<Accounts Account="40102810345370000001" RegulationAccountType="UTRA" AccountCBRBIC="047003001"><AccRstrList AccRstr="CLRS" AccRstrDate="2022-01-10"/></Accounts>)"
     R"(<Accounts Account="40102810445370000059" RegulationAccountType="TRSA" AccountCBRBIC="047003001"/>)"
     R"(<Accounts Account="40116810000000010013" RegulationAccountType="TRSA" AccountCBRBIC="047003001"/></BICDirectoryEntry>

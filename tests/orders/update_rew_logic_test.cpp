@@ -181,7 +181,7 @@ TEST_F(UpdateRewLogicTest, ChosenRecipientIsCopiedWithoutOkatoAndBankNameFillsTh
     rew().P105 = "12345678";
     thread_.handOver.K_POL = 4;
     f.reset();
-    EXPECT_EQ(rew().INN_POL.utf8(), "7702000002");
+    EXPECT_EQ(rew().INN_POL.utf8(), "7702000004");
     EXPECT_EQ(rew().N_POL.utf8(), "ООО Получатель");
     EXPECT_EQ(rew().N_SC_B.utf8(), "40702810700000000077");
     EXPECT_EQ(rew().K_SC_B.utf8(), "30101810400000000225");
@@ -244,7 +244,7 @@ TEST_F(UpdateRewLogicTest, RememberPayerAddsOneEntryWithTheNextNumber) {
     UpdateRewLogic& f = open(Request::Insert);
     rew().N_SC_A = test::kPayerAccount;
     rew().N_PLA = "ООО Новый";
-    rew().INN_PLA = "7709999999";
+    rew().INN_PLA = "7709999995";
     rew().P102 = "771001001";
     rew().P105 = "45286555";
     rew().MFO_A = 41234567;
@@ -262,7 +262,7 @@ TEST_F(UpdateRewLogicTest, RememberPayerAddsOneEntryWithTheNextNumber) {
     const KbpRecord& added = payers[2];
     EXPECT_EQ(+added.NOMER, 3);
     EXPECT_EQ(added.N_PLA.utf8(), "ООО Новый");
-    EXPECT_EQ(added.INN_PLA.utf8(), "7709999999");
+    EXPECT_EQ(added.INN_PLA.utf8(), "7709999995");
     EXPECT_EQ(added.N_SC_A.utf8(), test::kPayerAccount);
     EXPECT_EQ(added.MFO_A.raw(), "41234567 ");  // from the left, the leading zero gone
     EXPECT_EQ(added.K_SC_A.utf8(), "30101810400000000567");

@@ -1,5 +1,7 @@
 #include "orders/ui/update_rew.h"
 
+#include "platform/ui/file_wait.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -17,6 +19,7 @@
 #include "orders/ui/update_rew_layout.h"
 #include "orders/update_rew_logic.h"
 #include "platform/system/beep.h"
+#include "platform/ui/file_wait.h"
 #include "platform/system/program_start.h"
 #include "platform/system/qt_text.h"
 #include "platform/ui/bound_controls.h"
@@ -135,9 +138,12 @@ bool UpdateRewWindow::completeBank(int number) {
         QApplication::beep();
         return true;
     }
-    CheckResult result = logic_->completeBank(side, *refs_);
-    result.focus.clear();  // the focus stays where the user is
-    showCheck(result);
+    runChecks([this, side] { return logic_->completeBank(side, *refs_); },
+              [this](const CheckResult& r) {
+                  CheckResult shown = r;
+                  shown.focus.clear();  // the focus stays where the user is
+                  showCheck(shown);
+              });
     return true;
 }
 
@@ -179,7 +185,8 @@ void UpdateRewWindow::takeAccepted(int number) {
     } else if (name == "?BUTTON13") {
         startCalculator();
     } else if (name == "?BUTTON7") {
-        showCheck(logic_->confirm(*refs_));
+        runChecks([this] { return logic_->confirm(*refs_); },
+                  [this](const CheckResult& r) { showCheck(r); });
     } else if (name == "?REW:MFO_A" || name == "?REW:MFO_B") {
         completeBank(number);  // a BIK changed and left
     } else if (name == "?CANCEL") {
@@ -189,6 +196,59 @@ void UpdateRewWindow::takeAccepted(int number) {
         UpdateForm::takeAccepted(number);
         if (name == "?REW:D_DOK") followOrderDate();
     }
+}
+
+std::string UpdateRewWindow::tryChecks(const std::function<CheckResult()>& checks,
+                                       CheckResult& result) {
+    const UpdateRewLogic::Attempt before = logic_->beginAttempt();
+    files::FileManagerBase& journal = dct().Access.REW;
+    journal.clearWaiting();
+    refs_->setLockWait(files::LockWait::Poll);
+    journal.setLockWait(files::LockWait::Poll);
+    result = checks();
+    refs_->setLockWait(files::LockWait::Block);
+    journal.setLockWait(files::LockWait::Block);
+    std::string file;
+    if (const OrderReferences::ReadFault* fault = refs_->readFault(); fault && fault->waiting)
+        file = fault->file;
+    else if (journal.waiting())
+        file = journal.desc().path;
+    if (file.empty()) return {};
+    logic_->undoAttempt(before);
+    refs_->clearReadFault();
+    return file;
+}
+
+void UpdateRewWindow::runChecks(std::function<CheckResult()> checks,
+                                std::function<void(const CheckResult&)> show) {
+    auto result = std::make_shared<CheckResult>();
+    auto attempt = [this, checks, result] {
+        return isClosing() ? std::string() : tryChecks(checks, *result);
+    };
+    auto done = [this, show, result] {
+        if (!isClosing()) show(*result);
+    };
+    if (ui::FileWait::run(this, this, attempt, done, {})) done();
+}
+
+std::string UpdateRewWindow::tryCompletion(bool& passed) {
+    CheckResult result;
+    passed = false;
+    // The journal's count for the new order's mark is read with the checks, polled alike.
+    const std::string file = tryChecks(
+        [this] {
+            CheckResult r = logic_->okPressed(*refs_);
+            if (r.passed) logic_->complete();
+            return r;
+        },
+        result);
+    if (!file.empty()) return file;
+    if (!result.passed) {
+        showCheck(result);
+        return {};
+    }
+    passed = true;
+    return {};
 }
 
 bool UpdateRewWindow::completion() {

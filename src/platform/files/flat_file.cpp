@@ -72,6 +72,14 @@ FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatM
             "Файл " + file.displayName() + " открыт только для чтения; ничего не загружено.";
         return r;
     }
+    const std::string tooLong = "Файл " + flat.string() + " длиннее " +
+                                std::to_string(kFlatMaxBytes >> 20) +
+                                " МБ: это не файл записей (или поток без конца); ничего не "
+                                "загружено.";
+    if (regular && static_cast<std::uint64_t>(st.st_size) > kFlatMaxBytes) {
+        r.message = tooLong;
+        return r;
+    }
     std::uint64_t length = 0;
     std::string inputFault;
     auto source = [&](std::byte* buffer, std::size_t max) -> std::size_t {
@@ -85,6 +93,10 @@ FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatM
             got += n;
         }
         length += got;
+        if (length > kFlatMaxBytes) {
+            inputFault = tooLong;
+            return RecordFile::kStopLoad;
+        }
         if (std::ferror(in.get())) {
             inputFault = "Ошибка чтения файла " + flat.string() + "; ничего не загружено.";
             return RecordFile::kStopLoad;
