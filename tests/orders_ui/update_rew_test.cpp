@@ -215,7 +215,7 @@ TEST_F(UpdateRewTest, ChosenPayerAndRecipientShowInTheirFields) {
     EXPECT_EQ(shown("?REW:N_SC_A"), QString::fromUtf8(test::kPayerAccount.data()));
     EXPECT_EQ(shown("?REW:N_PLA"), "ООО Ландыш");
     EXPECT_EQ(shown("?REW:MFO_A"), "041234567");
-    EXPECT_EQ(shown("?REW:P102"), "");  // no status 101: no KPP
+    EXPECT_EQ(shown("?REW:P102"), "770101001");  // the list's KPP, with a status or without
     EXPECT_EQ(shown("?REW:N_SC_B"), QString::fromUtf8(test::kRecipientAccount.data()));
     EXPECT_EQ(shown("?REW:MFO_B"), "044525225");
     EXPECT_EQ(shown("?REW:N_BANK"), "ПАО СБЕРБАНК г.Москва");
@@ -362,7 +362,7 @@ TEST_F(UpdateRewTest, SpinBoxesWriteTheirCodesIntoTheFields) {
          {Case{"?REW:P101:2", "?REW:P101", 1, "01"}, Case{"?REW:P106:2", "?REW:P106", 3, "ЗД"},
           Case{"?REW:P107_1:2", "?REW:P107_1", 5, "МС"}, Case{"?REW:P108:2", "?REW:P108", 2, "ТР"},
           Case{"?REW:P110:2", "?REW:P110", 8, "ИШ"},
-          Case{"?REW:STRI:2", "?REW:STRI", 1, "ЭЛЕКТРОННО"}}) {
+          Case{"?REW:STRI:2", "?REW:STRI", 1, "срочно"}}) {
         SCOPED_TRACE(c.spin);
         auto* spin = ctl<QAbstractSpinBox>(c.spin);
         ASSERT_NE(spin, nullptr);
@@ -370,9 +370,14 @@ TEST_F(UpdateRewTest, SpinBoxesWriteTheirCodesIntoTheFields) {
         EXPECT_EQ(shown(c.entry), QString::fromUtf8(c.want));
     }
     EXPECT_EQ(thread_.dct.REW.P110.utf8(), "ИШ");
-    // The underscore line is cut to the field's ten characters.
+    // An order of before 10.09.2021 is offered the older kinds of payment; the underscore line
+    // is cut to the field's ten characters.
+    enter("?REW:D_DOK", "01/03/2015");
     auto* stri = ctl<QAbstractSpinBox>("?REW:STRI:2");
-    for (int i = 0; i < 5; ++i) stri->stepUp();
+    stri->stepUp();  // "срочно" is not on the older list: the first step takes its first value
+    stri->stepUp();
+    EXPECT_EQ(shown("?REW:STRI"), "ЭЛЕКТРОННО");
+    for (int i = 0; i < 3; ++i) stri->stepUp();
     EXPECT_EQ(thread_.dct.REW.STRI.raw(), std::string(10, '_'));
     EXPECT_EQ(shown("?REW:STRI"), QString(10, QLatin1Char('_')));
 }
@@ -536,6 +541,9 @@ TEST_F(UpdateRewTest, TaxPaymentIsSavedAsTypedAndAClosedAccountNamesItsReplaceme
     typeCompleteOrder();
     enter("?REW:MFO_B", "017003983");
     enter("?REW:N_SC_B", "03100643000000018500");
+    // On the single tax account fields 106 to 109 are each "0".
+    for (const char* field : {"?REW:P106", "?REW:P107_1", "?REW:P108", "?REW:P109_1"})
+        enter(field, "0");
     press("?BUTTON7");
     EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
     EXPECT_EQ(shown("?REW:N_SC_B"), "03100643000000018500");

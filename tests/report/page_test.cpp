@@ -143,8 +143,8 @@ const Expected kFields[] = {
     {"ТП", 227, 401, serif, 10, true},
     {"МС.03.2005", 252, 401, serif, 10, true},
     {"ТР0000000000123", 317, 401, serif, 10, true},
-    {"01.04.2005", 393, 401, serif, 10, true},
-    {"НС", 456, 401, serif, 10, true},
+    {"01.04.2005", 399, 401, serif, 10, true},
+    {"НС", 459, 401, serif, 10, true},
     {"1", 305, 362, mono, 10, true},
     {"18209965201234567891", 288, 382, mono, 8, true},
     {"Оплата по договору N 15", 20, 424, sans, 10, false},
@@ -330,7 +330,7 @@ TEST_F(PageTest, TextsStayInsideTheirCells) {
         {PF_N_POL4, 16, 334, 239, 398},    {PF_NAME1, 16, 418, 475, 467},
         {PF_NAME2, 16, 418, 475, 467},     {PF_NAME3, 16, 418, 475, 467},
         {PF_NAME4, 16, 418, 475, 467},     {PF_SUMMA_1, 285, 161, 472, 196},
-        {PF_G108, 314, 398, 390, 418},     {PF_G109_D, 390, 398, 452, 418},
+        {PF_G108, 314, 398, 396, 418},     {PF_G109_D, 396, 398, 456, 418},
         {PF_UIN, 285, 377, 395, 398},      {PF_NAZ_PL, 285, 357, 346, 377},
     };
     // Page 0 holds only what every page prints (captions, the date's dots): not a field's words.
