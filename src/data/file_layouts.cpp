@@ -176,7 +176,8 @@ const FileDesc& knnFile() {
     return d;
 }
 const FileDesc& kbpFile() {
-    static const FileDesc d{"KBP", "DATA/Kbp.dat", sizeof(KbpRecord), kbpFields, kbpKeys, kbpOlder};
+    static const FileDesc d{"KBP", "DATA/Kbp.dat", sizeof(KbpRecord), kbpFields, kbpKeys, false,
+                            {},    kbpOlder};
     return d;
 }
 const FileDesc& bl2File() {
@@ -184,8 +185,8 @@ const FileDesc& bl2File() {
     return d;
 }
 const FileDesc& rewFile() {
-    static const FileDesc d{"REW",    "DATA/Rew.dat", sizeof(RewRecord), rewFields, rewKeys,
-                            rewOlder, false,          rewSearched};
+    static const FileDesc d{"REW",   "DATA/Rew.dat", sizeof(RewRecord), rewFields,
+                            rewKeys, false,          rewSearched,       rewOlder};
     return d;
 }
 

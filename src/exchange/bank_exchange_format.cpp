@@ -233,7 +233,8 @@ struct DocumentReader {
         const std::string cp = utf8ToCp1251(value);
         const auto p1 = cp.find('.');
         const auto p2 = p1 == std::string::npos ? p1 : cp.find('.', p1 + 1);
-        const bool dottedParts = p2 != std::string::npos && cp.find('.', p2 + 1) == std::string::npos;
+        const bool dottedParts =
+            p2 != std::string::npos && cp.find('.', p2 + 1) == std::string::npos;
         const bool fits = dottedParts ? p1 <= A && p2 - p1 - 1 <= B && cp.size() - p2 - 1 <= C
                                       : cp.size() <= A + B + C + 2;
         if (!fits) fail(key, "не помещается в поле");
@@ -306,6 +307,7 @@ struct DocumentReader {
         blank.NDS = r.NDS;
         blank.DDD = r.DDD;
         blank.N_D = r.N_D;
+        if (r.UIN.trimmed() == "0") blank.UIN = r.UIN;  // "0" says there is no УИН
         if (std::memcmp(&blank, &r, sizeof r) == 0)
             failAt("СекцияДокумент", firstLine, kOrderKind, "пустой документ");
         return r;
@@ -430,8 +432,7 @@ bool ExchangeStream::next(RewRecord& out) {
                                                " длиннее " + std::to_string(kMaxDocumentBytes) +
                                                " байт");
                 if (wanted_)
-                    values_->insert_or_assign(std::string(key),
-                                              Value{std::string(value), lineNo_});
+                    values_->insert_or_assign(std::string(key), Value{std::string(value), lineNo_});
                 break;
             case State::Ended:
                 break;
@@ -503,8 +504,7 @@ bool ExchangeStream::nextLine(std::string_view& line) {
 // UTF-8, whatever the file declares, as some bank clients write it; the marker of code page
 // 866 is DOS; anything else Windows-1251.
 bool ExchangeStream::decode(std::string_view raw, std::string& out) {
-    const bool ascii =
-        std::all_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) == 0; });
+    const bool ascii = std::all_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) == 0; });
     if (code_ == Code::Unknown && !ascii) {
         const std::string_view seen = std::string_view(buffer_).substr(0, buffer_.rfind('\n'));
         bool cyrillic = false;

@@ -22,7 +22,6 @@ constexpr FontSpec courier8B{"Courier", 8, true};
 constexpr FontSpec sans10{"MS Sans Serif", 10, false};
 constexpr FontSpec sans9{"MS Sans Serif", 9, false};
 constexpr FontSpec serif10B{"MS Serif", 10, true};
-constexpr FontSpec serif8B{"MS Serif", 8, true};
 
 constexpr BandField fields[] = {
     {"N_D", {141, 89, 12, 16}, courierNew10B},
@@ -66,17 +65,18 @@ constexpr BandField fields[] = {
     {"G105", {155, 401}, serif10B},
     {"G106", {227, 401}, serif10B},
     {"G107_D", {252, 401}, serif10B},
-    // Field 108 holds a prefix and a document's number, up to 15 characters.
-    {"G108", {317, 402}, serif8B},
-    {"G109_D", {393, 401}, serif10B},
-    {"G110", {456, 401}, serif10B},
+    // Field 108 holds a prefix and a document's number, up to 15 characters: a long one is
+    // condensed to its cell.
+    {"G108", {317, 401, 78, 14}, serif10B},
+    {"G109_D", {399, 401}, serif10B},
+    {"G110", {459, 401}, serif10B},
     {"NAME1", {20, 424, 443, 14}, sans10},
     {"NAME2", {20, 434, 446, 14}, sans10},
     {"NAME3", {20, 445, 446, 14}, sans10},
     {"NAME4", {20, 455, 398, 14}, sans10},
-    {"NAZ_PL", {310, 362}, band10B},
-    // Field 22 holds up to 25 digits.
-    {"UIN", {288, 382}, courierNew8B},
+    {"NAZ_PL", {305, 362}, band10B},
+    // Field 22 holds up to 25 digits, condensed to its cell.
+    {"UIN", {288, 382, 105, 14}, courierNew8B},
 };
 static_assert(std::size(fields) == PF_COUNT);
 
@@ -113,7 +113,7 @@ constexpr BandText texts[] = {
     {"Наз.пл.", {245, 363}, courier8B},
     {"Очер.плат.", {349, 363}, courier8B},
     {"Код", {254, 380}, courier8B},
-    {"Рез.поле", {393, 380, 44, 20}, courier8B},
+    {"Рез.поле", {397, 380, 44, 20}, courier8B},
     {"Получатель", {23, 386}, courierNew8B},
     {"Назначение платежа", {20, 467}, courierNew8B},
     {"Подписи", {213, 484}, courier8B},
@@ -164,14 +164,14 @@ constexpr BandLine lines[] = {
     {245, 398, 245, 418},
     {285, 144, 285, 398},
     {314, 398, 314, 418},
-    {390, 398, 390, 418},
+    {396, 398, 396, 418},
     {346, 337, 346, 377},
     {401, 32, 401, 49},
     {401, 337, 401, 377},
     // The cell of field 22 is wide enough for 25 digits; the reserve field moves right.
-    {390, 377, 390, 398},
-    {435, 377, 435, 398},
-    {452, 398, 452, 418},
+    {395, 377, 395, 398},
+    {438, 377, 438, 398},
+    {456, 398, 456, 418},
     {423, 72, 423, 95},
     {449, 72, 449, 95},
     {452, 32, 452, 49},

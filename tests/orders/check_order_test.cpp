@@ -702,7 +702,10 @@ TEST_F(CheckOrderTest, BankClientChecksFollowTheChain) {
     rew.SORT = 5;
     rew.P110 = "ПЕ";
     rew.P104 = "18210102010011000110";
+    const LONG date = rew.D_DOK;
+    rew.D_DOK = DATE(3, 27, 2016);  // the last day the KBK was tested against field 110
     EXPECT_EQ(run().message, "Нет соответствия 14-го разряда КБК");
+    rew.D_DOK = date;
 
     rew.P110.clear();
     rew.INN_PLA = "12345";

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <optional>
 
+#include "data/standard_recipients.h"
 #include "orders_ui/order_window_test.h"
 #include "orders_ui/update_rew_fixture.h"
 #include "platform/runtime/date.h"
@@ -214,7 +215,7 @@ TEST_F(UpdateRewTest, ChosenPayerAndRecipientShowInTheirFields) {
     EXPECT_EQ(shown("?REW:N_SC_A"), QString::fromUtf8(test::kPayerAccount.data()));
     EXPECT_EQ(shown("?REW:N_PLA"), "ООО Ландыш");
     EXPECT_EQ(shown("?REW:MFO_A"), "041234567");
-    EXPECT_EQ(shown("?REW:P102"), "");  // no status 101: no KPP
+    EXPECT_EQ(shown("?REW:P102"), "770101001");  // the list's KPP, with a status or without
     EXPECT_EQ(shown("?REW:N_SC_B"), QString::fromUtf8(test::kRecipientAccount.data()));
     EXPECT_EQ(shown("?REW:MFO_B"), "044525225");
     EXPECT_EQ(shown("?REW:N_BANK"), "ПАО СБЕРБАНК г.Москва");
@@ -361,7 +362,7 @@ TEST_F(UpdateRewTest, SpinBoxesWriteTheirCodesIntoTheFields) {
          {Case{"?REW:P101:2", "?REW:P101", 1, "01"}, Case{"?REW:P106:2", "?REW:P106", 3, "ЗД"},
           Case{"?REW:P107_1:2", "?REW:P107_1", 5, "МС"}, Case{"?REW:P108:2", "?REW:P108", 2, "ТР"},
           Case{"?REW:P110:2", "?REW:P110", 8, "ИШ"},
-          Case{"?REW:STRI:2", "?REW:STRI", 1, "ЭЛЕКТРОННО"}}) {
+          Case{"?REW:STRI:2", "?REW:STRI", 1, "срочно"}}) {
         SCOPED_TRACE(c.spin);
         auto* spin = ctl<QAbstractSpinBox>(c.spin);
         ASSERT_NE(spin, nullptr);
@@ -369,9 +370,14 @@ TEST_F(UpdateRewTest, SpinBoxesWriteTheirCodesIntoTheFields) {
         EXPECT_EQ(shown(c.entry), QString::fromUtf8(c.want));
     }
     EXPECT_EQ(thread_.dct.REW.P110.utf8(), "ИШ");
-    // The underscore line is cut to the field's ten characters.
+    // An order of before 10.09.2021 is offered the older kinds of payment; the underscore line
+    // is cut to the field's ten characters.
+    enter("?REW:D_DOK", "01/03/2015");
     auto* stri = ctl<QAbstractSpinBox>("?REW:STRI:2");
-    for (int i = 0; i < 5; ++i) stri->stepUp();
+    stri->stepUp();  // "срочно" is not on the older list: the first step takes its first value
+    stri->stepUp();
+    EXPECT_EQ(shown("?REW:STRI"), "ЭЛЕКТРОННО");
+    for (int i = 0; i < 3; ++i) stri->stepUp();
     EXPECT_EQ(thread_.dct.REW.STRI.raw(), std::string(10, '_'));
     EXPECT_EQ(shown("?REW:STRI"), QString(10, QLatin1Char('_')));
 }
@@ -535,6 +541,9 @@ TEST_F(UpdateRewTest, TaxPaymentIsSavedAsTypedAndAClosedAccountNamesItsReplaceme
     typeCompleteOrder();
     enter("?REW:MFO_B", "017003983");
     enter("?REW:N_SC_B", "03100643000000018500");
+    // On the single tax account fields 106 to 109 are each "0".
+    for (const char* field : {"?REW:P106", "?REW:P107_1", "?REW:P108", "?REW:P109_1"})
+        enter(field, "0");
     press("?BUTTON7");
     EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
     EXPECT_EQ(shown("?REW:N_SC_B"), "03100643000000018500");
@@ -560,6 +569,66 @@ TEST_F(UpdateRewTest, TaxPaymentIsSavedAsTypedAndAClosedAccountNamesItsReplaceme
     EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:K_SC_B"));
     EXPECT_EQ(shown("?REW:MFO_B"), "044525001") << "the user decides on the replacement";
     EXPECT_FALSE(okVisible());
+}
+
+// "ЕНП" fills the single tax payment from the standard recipient; the lists and fields on
+// offer follow the order's date as it is typed.
+TEST_F(UpdateRewTest, TheSingleTaxPaymentAndTheRulesOfTheOrdersDate) {
+    McoRecord treasury;
+    treasury.MFO = 17003983;
+    treasury.KS = "40102810445370000059";
+    storeRecords(std::vector{treasury});
+    BikRecord bank;
+    bank.MFORKC = 0;
+    bank.MFO9 = 17003983;
+    bank.NAME = "УФК по Тульской области";
+    storeRecords(std::vector{bank});
+    storeRecords(std::vector{Bl2Record{3100}});
+    storeRecords(std::vector<PolRecord>(standardRecipients().begin(), standardRecipients().end()));
+    open(Request::Insert);
+    auto* kinds = ctl<ui::ValueSpin>("?REW:STRI:2");
+    ASSERT_NE(kinds, nullptr);
+
+    enter("?REW:D_DOK", "01/03/2015");
+    EXPECT_EQ(kinds->values().size(), 5u);
+    EXPECT_TRUE(ctl("?REW:P110")->isEnabled());
+    EXPECT_TRUE(ctl("?REW:P110:2")->isEnabled());
+    press("?BUTTON15");
+    EXPECT_EQ(shown("?MES_REW"), "ЕНП уплачивается с 01.01.2023");
+
+    enter("?REW:D_DOK", "10/12/2026");
+    EXPECT_EQ(kinds->values(), (std::vector<std::string>{" ", "срочно"}));
+    EXPECT_FALSE(ctl("?REW:P110")->isEnabled());
+    EXPECT_FALSE(ctl("?REW:P110:2")->isEnabled());
+    press("?BUTTON15");
+    EXPECT_EQ(shown("?REW:N_SC_B"), "03100643000000018500");
+    EXPECT_EQ(shown("?REW:K_SC_B"), "40102810445370000059");
+    EXPECT_EQ(shown("?REW:N_BANK"), "УФК по Тульской области");
+    EXPECT_EQ(shown("?REW:P104"), "18201061201010000510");
+    EXPECT_EQ(shown("?REW:UIN"), "0");
+    EXPECT_EQ(shown("?REW:P108"), "0");
+
+    enter("?REW:MFO_A", "041234567");
+    enter("?REW:N_SC_A", QString::fromUtf8(test::kPayerAccount.data()));
+    enter("?REW:N_PLA", "ООО Ромашка");
+    enter("?REW:SORT", "6");
+    enter("?REW:NDS", "-1");
+    enter("?REW:SUMMA", "1000.00");
+    press("?BUTTON7");
+    EXPECT_EQ(shown("?MES_REW"), "Ошибка в приоритете???");
+    enter("?REW:SORT", "5");
+    enter("?REW:UIN", "18209965201234567890");
+    press("?BUTTON7");
+    EXPECT_EQ(shown("?MES_REW"), "Код (22): неверный контрольный разряд УИН");
+    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:UIN"));
+    enter("?REW:UIN", "0");
+    press("?BUTTON7");
+    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
+    press("?OK");
+    const auto orders = readRecords<RewRecord>();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].NAME.utf8(), "Единый налоговый платеж");
+    EXPECT_EQ(orders[0].UIN.utf8(), "0");
 }
 
 // "Готово???" and OK meeting a reference file or the journal held by another program wait

@@ -48,13 +48,13 @@ struct FileDesc {
     std::size_t recordSize;
     std::span<const FieldDesc> fields;
     std::span<const KeyDesc> keys;
-    std::span<const OlderForm> older = {};
     // Changed together with other files of its kind (replaceTogether): the file keeps a rollback
     // journal, with which SQLite commits several files as one, also across a killed process.
     bool commitsWithOthers = false;
     // Text fields (by name) the store keeps a search index over, so that a read with a
     // TextFilter on them finds rare records without passing through the whole file.
     std::span<const std::string_view> searched = {};
+    std::span<const OlderForm> older = {};
 };
 
 // Writes `record`, in the layout `from`, into `out` (blank first), in the layout of `to`.
