@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "data/tax_rules.h"
 #include "orders/account_key.h"
 #include "orders/bank_completion.h"
+#include "orders/bank_details.h"
 #include "orders/order_numbers.h"
 #include "orders/purpose_text.h"
 #include "platform/runtime/date.h"
@@ -16,14 +18,14 @@
 namespace pordex {
 namespace {
 
-constexpr std::string_view kPayerKeyWrong = "Некорр.счет плательщ.(по ключу)";
+constexpr std::string_view kPayerKeyWrong = kPayerKeyWrongMessage;
 constexpr std::string_view kUnknownBik = kUnknownBikMessage;
 constexpr std::string_view kCorrClosed = "Этот корсчет банка закрыт???";
 constexpr std::string_view kCorrKeyWrong = "Некорр.корсчет банка (по ключу)";
 constexpr std::string_view kNoSuchCorr = "Такого корсчета нет в базе???";
 constexpr std::string_view kBadBalance = "Недопустимый бал.сч. 2 пор.";
 constexpr std::string_view kAccountClosed = "Этот л.с. в этом банке закрыт?";
-constexpr std::string_view kRecipientKeyWrong = "Некорр.счет п/плат.(по ключу)";
+constexpr std::string_view kRecipientKeyWrong = kRecipientKeyWrongMessage;
 constexpr std::string_view kBadPriority = "Ошибка в приоритете???";
 constexpr std::string_view kNoVo = "Нет VO.Платеж с участием нерезидента!";
 constexpr std::string_view kKbkMismatch = "Нет соответствия 14-го разряда КБК";
@@ -188,8 +190,52 @@ char kbkDigitFor(const Str<2>& p110) {
     return 0;
 }
 
+// A field of the order that is "0" and nothing else, its parts joined.
+bool onlyZero(std::string_view joined) {
+    return joined.find_first_not_of(" ") != std::string_view::npos &&
+           joined.find_first_not_of(" 0") == std::string_view::npos &&
+           std::count(joined.begin(), joined.end(), '0') == 1;
+}
+
+// Field 22 and the rules that came with later years, by the order's date.
+std::optional<Failure> checkDatedTaxRules(const RewRecord& rew) {
+    if (const std::string problem = uinProblem(rew.UIN.raw()); !problem.empty())
+        return Failure{problem, &beeps::shortThreeTone, "?REW:UIN"};
+    if (rew.P101.trimmed() == "02" && ruleValue(TaxRule::Status02, rew.D_DOK) == 0)
+        return Failure{"Статус 02 в поле 101 с 01.01.2024 не применяется", &beeps::shortThreeTone,
+                       "?REW:P101"};
+    if (singleTaxAccountOn(rew.N_SC_B.raw(), rew.D_DOK)) {
+        const std::string p107 = std::string(rew.P107_1.raw()) + std::string(rew.P107_2.raw()) +
+                                 std::string(rew.P107_3.raw());
+        const std::string p109 = std::string(rew.P109_1.raw()) + std::string(rew.P109_2.raw()) +
+                                 std::string(rew.P109_3.raw());
+        const struct {
+            std::string_view joined, control, message;
+        } zeros[] = {
+            {rew.P106.raw(), "?REW:P106", "Единый налоговый счет: в поле 106 ставится 0"},
+            {p107, "?REW:P107_1", "Единый налоговый счет: в поле 107 ставится 0, не период"},
+            {rew.P108.raw(), "?REW:P108", "Единый налоговый счет: в поле 108 ставится 0"},
+            {p109, "?REW:P109_1", "Единый налоговый счет: в поле 109 ставится 0"},
+        };
+        for (const auto& z : zeros)
+            if (!onlyZero(z.joined)) return Failure{z.message, &beeps::shortThreeTone, z.control};
+    }
+    return std::nullopt;
+}
+
 bool beginsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
+}
+
+// A reference file that could not be read leaves the check undecided: it fails, naming the
+// file, rather than taking the miss for an answer and letting the order be saved unchecked.
+std::optional<Failure> unreadable(const OrderReferences& refs) {
+    const OrderReferences::ReadFault* fault = refs.readFault();
+    if (!fault) return std::nullopt;
+    return Failure{"Файл " + fault->file +
+                       (fault->busy ? " занят другой программой" : " не читается") +
+                       " - проверка не выполнена",
+                   &beeps::threeTone, {}};
 }
 
 std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN1) {
@@ -199,18 +245,24 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
         return Failure{kPayerKeyWrong, &beeps::lowBeep, "?REW:N_SC_A"};
 
     McoRecord mco;
-    if (auto f = completeBank({rew.MFO_A, rew.BANK_PLA, rew.K_SC_A, "?REW:MFO_A", "?REW:K_SC_A"},
-                              refs, mco))
-        return f;
+    auto f = completeBank({rew.MFO_A, rew.BANK_PLA, rew.K_SC_A, "?REW:MFO_A", "?REW:K_SC_A"},
+                          refs, mco);
+    if (auto u = unreadable(refs)) return u;
+    if (f) return f;
     McoRecord recipientMco;
-    if (auto f = completeBank({rew.MFO_B, rew.N_BANK, rew.K_SC_B, "?REW:MFO_B", "?REW:K_SC_B"},
-                              refs, recipientMco))
-        return f;
+    f = completeBank({rew.MFO_B, rew.N_BANK, rew.K_SC_B, "?REW:MFO_B", "?REW:K_SC_B"}, refs,
+                     recipientMco);
+    if (auto u = unreadable(refs)) return u;
+    if (f) return f;
 
-    if (!rew.N_SC_B.blank())
-        if (auto f = checkRecipientAccount(rew, refs, recipientMco)) return f;
+    if (!rew.N_SC_B.blank()) {
+        f = checkRecipientAccount(rew, refs, recipientMco);
+        if (auto u = unreadable(refs)) return u;
+        if (f) return f;
+    }
 
-    if (rew.SORT > 6) return Failure{kBadPriority, &beeps::shortThreeTone, "?REW:SORT"};
+    if (rew.SORT > ruleValue(TaxRule::HighestPriority, rew.D_DOK))
+        return Failure{kBadPriority, &beeps::shortThreeTone, "?REW:SORT"};
     // A rate is a number of at least 0, or -1 for "no VAT phrase": a rate such as -5 would
     // print a negative VAT amount in the purpose.
     if (!rew.NDS.blank()) {
@@ -226,8 +278,14 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
         !beginsWith(rew.NAME.raw(), "{VO"))
         return Failure{kNoVo, nullptr, "?REW:NAME"};
 
-    if (const char digit = kbkDigitFor(rew.P110); digit != 0 && rew.P104[13] != digit)
+    // Field 110 and its test went when the field stopped being filled.
+    if (const char digit = kbkDigitFor(rew.P110);
+        digit != 0 && rew.P104[13] != digit && ruleValue(TaxRule::Field110, rew.D_DOK) != 0)
         return Failure{kKbkMismatch, nullptr, "?REW:P104"};
+    if (auto f = checkDatedTaxRules(rew)) return f;
+
+    // What the bank itself refuses the next day: INN, KPP, KBK, OKTMO.
+    if (const auto f = bankClientChecks(rew)) return Failure{f->message, &beeps::lowBeep, f->focus};
     return std::nullopt;
 }
 
@@ -296,6 +354,7 @@ CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Gl
     }
 
     g.ER = 0;
+    refs.clearReadFault();
     if (const auto failure = runChain(rew, refs, KNN1)) {
         g.ER = 1;
         result.passed = false;

@@ -145,6 +145,11 @@ TEST(Ed807Sample, EveryCorrespondentAccountPassesItsKeyAndATaxOrderPasses) {
     Dictionary dct;
     DictionaryReferences refs(dct);
     RewRecord rew = test::directoryOrder(17003983, "03100643000000018500");
+    // Fields 106 to 109 of a payment to the single tax account are each "0".
+    rew.P106 = "0";
+    rew.P107_1 = "0";
+    rew.P108 = "0";
+    rew.P109_1 = "0";
     ASSERT_TRUE(accountKeyValid(rew.MFO_A, rew.N_SC_A.raw(), BankPart::CreditInstitution));
     const CheckResult confirm = CheckOrder(rew, refs, CheckMode::Confirm);
     EXPECT_TRUE(confirm.passed) << confirm.message;
