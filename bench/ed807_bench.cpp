@@ -16,6 +16,7 @@
 #include "orders/account_key.h"
 #include "orders/check_order.h"
 #include "orders/dictionary_references.h"
+#include "peak_memory.h"
 #include "support/record_store.h"
 #include "support/temp_workdir.h"
 
@@ -74,8 +75,8 @@ bool loadSample(benchmark::State& state) {
     return r.ok;
 }
 
-// The whole load as the menu item and pordex-import do it: file, XML, four reference files
-// replaced (each its own transaction, written through to disk).
+// The whole load as the menu item and pordex-import do it: file, XML, the directory's six files
+// replaced in one transaction, written through to disk.
 void BM_LoadFullDirectory(benchmark::State& state) {
     test::TempWorkdir dir;
     for (auto _ : state)
@@ -92,7 +93,7 @@ void BM_CheckOrderOverLoadedDirectory(benchmark::State& state) {
     if (!loadSample(state)) return;
     std::vector<RewRecord> orders;
     for (const McoRecord& m : test::readRecords<McoRecord>()) {
-        if (m.KS.blank() || m.MFO / 10000000 == 1) continue;
+        if (m.KS.blank() || m.KS.raw().substr(0, 5) == "40102") continue;
         std::string account = "40702810000000000077";
         for (char d = '0'; d <= '9'; ++d) {
             account[8] = d;
@@ -115,6 +116,53 @@ void BM_CheckOrderOverLoadedDirectory(benchmark::State& state) {
     state.counters["closed"] = double(closed);
 }
 BENCHMARK(BM_CheckOrderOverLoadedDirectory)->Unit(benchmark::kMicrosecond);
+
+// A directory of about 50 MB: the sample's entries over and over, each under a BIC of its own.
+std::filesystem::path largeDirectory(const std::filesystem::path& folder) {
+    const std::string& bytes = sampleBytes();
+    const std::string open = "<BICDirectoryEntry BIC=\"";
+    const std::size_t first = bytes.find(open), end = bytes.find("</ED807>");
+    const std::string head = bytes.substr(0, first), body = bytes.substr(first, end - first);
+    const auto path = folder / "large_ED807_full.xml";
+    std::ofstream out(path, std::ios::binary);
+    out << head;
+    std::size_t written = head.size(), bic = 100000000;
+    char number[16];
+    while (written < (50u << 20)) {
+        for (std::size_t at = 0; at < body.size();) {
+            const std::size_t next = std::min(body.find(open, at + 1), body.size());
+            std::snprintf(number, sizeof number, "%09zu", bic++);
+            std::string entry = body.substr(at, next - at);
+            entry.replace(open.size(), 9, number);
+            out << entry;
+            written += entry.size();
+            at = next;
+        }
+    }
+    out << "</ED807>\n";
+    return path;
+}
+
+// Loading a 50 MB directory from its file: the peak memory stays far below the file's size,
+// as the file is streamed and only the records are held.
+void BM_LoadLargeDirectoryPeakMemory(benchmark::State& state) {
+    test::TempWorkdir dir;
+    const auto path = largeDirectory(dir.path());
+    exchange::Ed807LoadOptions options;
+    options.today = "2026-12-01";
+    bench::PeakMemory peak;
+    for (auto _ : state) {
+        const auto r = exchange::loadEd807File(path, options);
+        if (!r.ok) {
+            state.SkipWithError(r.message.c_str());
+            break;
+        }
+        state.counters["banks"] = double(r.summary.banks);
+    }
+    peak.report(state);
+    state.counters["file_MB"] = double(std::filesystem::file_size(path)) / (1 << 20);
+}
+BENCHMARK(BM_LoadLargeDirectoryPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -125,7 +125,7 @@ int runEd807Import(const std::vector<std::string>& args) {
     const Ed807LoadResult r = loadEd807File(started / xml, options);
     if (!r.ok) {
         std::fprintf(stderr, "pordex-import: %s%s\n", r.message.c_str(),
-                     r.older ? " (--force loads it all the same)" : "");
+                     r.older ? " Загрузить его все же: --force." : "");
         return r.notAFile ? 2 : 1;
     }
     std::printf("%s\n", summaryText(r.summary).c_str());

@@ -235,18 +235,21 @@ std::optional<Failure> unreadable(const OrderReferences& refs) {
     return Failure{"Файл " + fault->file +
                        (fault->busy ? " занят другой программой" : " не читается") +
                        " - проверка не выполнена",
-                   &beeps::threeTone, {}};
+                   &beeps::threeTone,
+                   {}};
 }
 
 std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN1) {
     McoRecord payerBank{};
-    if (!(refs.fetchMco(rew.MFO_A, payerBank) && treasuryAccount(payerBank, rew.N_SC_A)) &&
+    const bool payerKnown = refs.fetchMco(rew.MFO_A, payerBank);
+    if (auto u = unreadable(refs)) return u;
+    if (!(payerKnown && treasuryAccount(payerBank, rew.N_SC_A)) &&
         !accountKeyValid(rew.MFO_A, rew.N_SC_A.raw(), BankPart::CreditInstitution))
         return Failure{kPayerKeyWrong, &beeps::lowBeep, "?REW:N_SC_A"};
 
     McoRecord mco;
-    auto f = completeBank({rew.MFO_A, rew.BANK_PLA, rew.K_SC_A, "?REW:MFO_A", "?REW:K_SC_A"},
-                          refs, mco);
+    auto f =
+        completeBank({rew.MFO_A, rew.BANK_PLA, rew.K_SC_A, "?REW:MFO_A", "?REW:K_SC_A"}, refs, mco);
     if (auto u = unreadable(refs)) return u;
     if (f) return f;
     McoRecord recipientMco;
@@ -373,12 +376,13 @@ CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Gl
         if (sides[i] == 0) continue;
         const auto w = restrictionWarning(sides[i], *corrs[i], day, refs);
         if (!w) {
+            const auto u = unreadable(refs);
             g.ER = 1;
             result.passed = false;
-            result.message = "Не удается прочитать ограничения банков (" +
-                             std::string(rstFile().path) + "): файл занят";
+            result.message =
+                u ? u->message
+                  : "Файл " + std::string(rstFile().path) + " не читается - проверка не выполнена";
             result.signal = beeps::threeTone;
-            result.focus = "?REW:MFO_B";
             return result;
         }
         if (!w->empty()) warning += (warning.empty() ? "" : "; ") + *w;

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -12,6 +13,8 @@
 #include "app/ui/main_menu.h"
 #include "app/ui/sign_on.h"
 #include "app/ui/window_starts.h"
+#include "data/directory_files.h"
+#include "platform/files/record_file.h"
 #include "platform/runtime/date.h"
 #include "platform/system/drag_full_windows.h"
 #include "support/type_text.h"
@@ -261,6 +264,44 @@ TEST_F(ShellTest, TheMainMenuShowsTodayAndRefreshesIt) {
     // Windows not part of the program yet: their items lead nowhere.
     EXPECT_FALSE(m->menuItem(MainMenu::kJournal)->isEnabled());
     EXPECT_FALSE(m->menuItem(MainMenu::kPayers)->isEnabled());
+}
+
+// An outdated bank directory is told at the menu's first opening of each day, once.
+TEST_F(ShellTest, AnOutdatedDirectoryIsToldOnceADay) {
+    const auto loadDirectoryOf = [](LONG bday) {
+        files::RecordFile edd(eddFile());
+        ASSERT_TRUE(edd.open());
+        const EddRecord r{bday - 1, bday};
+        ASSERT_TRUE(edd.replaceAll(&r, 1));
+    };
+    const auto notices = [] {
+        QStringList texts;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->objectName() == "outdated_directory" && box->isVisible()) {
+                texts << box->text();
+                box->close();
+            }
+        flush();
+        return texts;
+    };
+    loadDirectoryOf(DATE(6, 30, 2022));
+    LONG day = DATE(12, 12, 2026);
+    MainMenu::setClock([&] { return day; });
+    app::startOnNewThread<MainMenu>();
+    EXPECT_EQ(notices(), QStringList{QStringLiteral(
+                             "Справочник БИК от 30.06.2022 устарел: загрузите новый (Загрузить "
+                             "справочник БИК…)")});
+    app::startOnNewThread<MainMenu>();
+    EXPECT_TRUE(notices().isEmpty()) << "once a day";
+    day += 1;
+    app::startOnNewThread<MainMenu>();
+    EXPECT_EQ(notices().size(), 1);
+    // A directory of the last 30 days is not told.
+    day += 1;
+    loadDirectoryOf(day - 30);
+    app::startOnNewThread<MainMenu>();
+    EXPECT_TRUE(notices().isEmpty());
 }
 
 // The payers list runs nested on the menu's thread and blocks the menu until closed; a journal
