@@ -101,6 +101,8 @@ inline void expectSameOrder(const RewRecord& a, const RewRecord& b) {
     PORDEX_SAME(P109_2);
     PORDEX_SAME(P109_3);
     PORDEX_SAME(P110);
+    PORDEX_SAME(UIN);
+    PORDEX_SAME(NAZ_PL);
     PORDEX_SAME(N_D);
 #undef PORDEX_SAME
 #undef PORDEX_SAME_N

@@ -179,6 +179,9 @@ class Generator {
         if (chance(97)) details(r, 2);
         if (chance(4)) r.INN_POL.clear();
         if (chance(97)) r.D_DOK = 75000 + below(5000);
+        // Field 22: mostly "0" or none, else twenty digits (whose last is seldom the control
+        // digit), else whatever the bytes were.
+        if (chance(90)) r.UIN.assignRaw(chance(40) ? "0" : chance(50) ? "" : digits(20));
         return r;
     }
 
@@ -254,10 +257,11 @@ bool sameBytes(const RewRecord& a, const RewRecord& b) {
 }
 
 TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
-    const std::set<std::string> foci = {
-        "?REW:N_SC_A",  "?REW:MFO_A", "?REW:K_SC_A",  "?REW:MFO_B", "?REW:K_SC_B", "?REW:N_SC_B",
-        "?REW:INN_POL", "?REW:N_POL", "?REW:SORT",    "?REW:NDS",   "?REW:SUMMA",  "?REW:NAME",
-        "?REW:P104",    "?REW:D_DOK", "?REW:INN_PLA", "?REW:P102",  "?REW:P103",   "?REW:P105"};
+    const std::set<std::string> foci = {"?REW:N_SC_A", "?REW:MFO_A",  "?REW:K_SC_A",  "?REW:MFO_B",
+                                        "?REW:K_SC_B", "?REW:N_SC_B", "?REW:INN_POL", "?REW:N_POL",
+                                        "?REW:SORT",   "?REW:NDS",    "?REW:SUMMA",   "?REW:NAME",
+                                        "?REW:P104",   "?REW:D_DOK",  "?REW:INN_PLA", "?REW:P102",
+                                        "?REW:P103",   "?REW:P105",   "?REW:UIN"};
     Generator gen(20240611);
     test::MemoryReferences refs;
     std::set<std::string> reached;
@@ -306,7 +310,7 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
         std::erase_if(message, [](char c) { return c >= '0' && c <= '9'; });
         reached.erase(std::string(step.focus) + " " + message);
     }
-    EXPECT_EQ(reached.size(), 22u);
+    EXPECT_EQ(reached.size(), 24u);
 }
 
 // Random details on orders that pass the chain: a step fails with its own message and focus, and

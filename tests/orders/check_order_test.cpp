@@ -10,6 +10,7 @@
 #include "orders/bank_details.h"
 #include "orders/check_order.h"
 #include "orders/memory_references.h"
+#include "platform/runtime/date.h"
 
 namespace pordex {
 namespace {
@@ -242,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Нет VO.Платеж с участием нерезидента!", std::vector<Beep>{}, "?REW:NAME"},
         FailCase{"KbkPenaltyWithTaxDigit",
                  [](RewRecord& r) {
+                     r.D_DOK = DATE(3, 27, 2016);  // the last day field 110 was filled
                      r.P110 = "ПЕ";
                      r.P104 = "18210102010011000110";
                  },
@@ -351,8 +353,8 @@ TEST_F(CheckOrderTest, RecipientAccountIsRewrittenRightAligned) {
     }
 }
 
-// The single tax account: a treasury body (BIK 01...), its treasury account 40102... and the
-// recipient's treasury account 03... that carries no key.
+// The single tax account: a treasury body (known by its single treasury account 40102... in the
+// directory), that account and the recipient's treasury account 03... that carries no key.
 constexpr LONG kTreasuryBik = 17003983;
 constexpr const char* kTreasuryCorr = "40102810445370000059";
 constexpr const char* kTaxAccount = "03100643000000018500";
@@ -382,6 +384,9 @@ TEST_F(CheckOrderTest, TaxPaymentToATreasuryAccountPassesAndIsKeptAsTyped) {
 TEST_F(CheckOrderTest, TreasuryKeyRules) {
     refs.addMco(kTreasuryBik, kTreasuryCorr);
     refs.addMco(18000000, "40102810145370000008");  // a treasury account whose key is wrong
+    refs.addMco(4525988, "40102810545370000003");   // Moscow's: its BIK begins with 00
+    refs.addMco(17000001, "30101810400000000225");  // a BIK of 01 that is no treasury body
+    refs.addMco(17000002, "");                      // a treasury body without a 40102 account
     refs.addBl2(3100);
     const struct {
         const char* name;
@@ -398,6 +403,11 @@ TEST_F(CheckOrderTest, TreasuryKeyRules) {
          "Некорр.счет п/плат.(по ключу)", "?REW:N_SC_B"},
         {"TreasuryCorrKeyWrong", 18000000, "03100643000000018500",
          "Некорр.корсчет банка (по ключу)", "?REW:K_SC_B"},
+        {"KeylessAtTreasuryOfAnyBik", 4525988, "03100643000000017300", "", ""},
+        {"BikOf01IsNoTreasury", 17000001, "03100643000000018500", "Некорр.счет п/плат.(по ключу)",
+         "?REW:N_SC_B"},
+        {"NoTreasuryAccountNoTreasuryBody", 17000002, "03100643000000018500",
+         "Некорр.счет п/плат.(по ключу)", "?REW:N_SC_B"},
     };
     for (const auto& c : cases) {
         rew.MFO_B = c.bik;
@@ -456,6 +466,7 @@ TEST_F(CheckOrderTest, CompletionsStayAfterALaterFailure) {
     // The KBK fails last: VAT phrase and VO prefix are in the purpose.
     rew = RewRecord{};
     SetUp();
+    rew.D_DOK = DATE(3, 27, 2016);  // the last day the KBK was tested against field 110
     rew.P110 = "СА";
     rew.P104 = "18211603010011000140";
     KNN1 = 20100;
@@ -512,6 +523,7 @@ TEST_F(CheckOrderTest, KbkDigit14) {
         {"ПЦ", '2', true}, {"ПЕ", '1', false}, {"ПЦ", ' ', false}, {"00", '9', true},
         {"", '9', true},   {"ТП", '9', true},  {"нс", '9', true},
     };
+    rew.D_DOK = DATE(6, 1, 2015);  // field 110 and its test went on 28.03.2016
     for (const auto& c : cases) {
         rew.P110 = c.p110;
         rew.P104 = "18210102010011000110";
@@ -718,6 +730,148 @@ TEST_F(CheckOrderTest, BankClientChecksFollowTheChain) {
             s.message.find("у ИП") == std::string_view::npos)
             table.emplace_back(s.message);
     EXPECT_EQ(seen, table);
+}
+
+}  // namespace
+}  // namespace pordex
+
+namespace pordex {
+namespace {
+
+// Each rule that changed on a date, checked on the last day before the change and on its first
+// day: the order's date decides, not today's.
+TEST_F(CheckOrderTest, RulesFollowTheOrdersDate) {
+    const struct {
+        const char* name;
+        LONG date;
+        std::function<void(RewRecord&)> edit;
+        const char* message;  // "" for a pass
+        const char* focus;
+    } cases[] = {
+        {"Priority6Before", DATE(12, 30, 2013), [](RewRecord& r) { r.SORT = 6; }, "", ""},
+        {"Priority6From", DATE(12, 31, 2013), [](RewRecord& r) { r.SORT = 6; },
+         "Ошибка в приоритете???", "?REW:SORT"},
+        {"Priority5From", DATE(12, 31, 2013), [](RewRecord& r) { r.SORT = 5; }, "", ""},
+        {"Priority7Before", DATE(12, 30, 2013), [](RewRecord& r) { r.SORT = 7; },
+         "Ошибка в приоритете???", "?REW:SORT"},
+        {"Kbk110Before", DATE(3, 27, 2016),
+         [](RewRecord& r) {
+             r.P110 = "ПЕ";
+             r.P104 = "18210102010011000110";
+         },
+         "Нет соответствия 14-го разряда КБК", "?REW:P104"},
+        {"Kbk110From", DATE(3, 28, 2016),
+         [](RewRecord& r) {
+             r.P110 = "ПЕ";
+             r.P104 = "18210102010011000110";
+         },
+         "", ""},
+        {"Status02Before", DATE(12, 31, 2023), [](RewRecord& r) { r.P101 = "02"; }, "", ""},
+        {"Status02From", DATE(1, 1, 2024), [](RewRecord& r) { r.P101 = "02"; },
+         "Статус 02 в поле 101 с 01.01.2024 не применяется", "?REW:P101"},
+        {"Status01From", DATE(1, 1, 2024), [](RewRecord& r) { r.P101 = "01"; }, "", ""},
+        {"SinglePeriodBefore", DATE(12, 31, 2022),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P107_1 = "МС";
+             r.P107_2 = "03";
+             r.P107_3 = "2022";
+         },
+         "", ""},
+        {"SinglePeriodFrom", DATE(1, 1, 2023),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P106 = "0";
+             r.P107_1 = "МС";
+             r.P107_2 = "03";
+             r.P107_3 = "2026";
+             r.P108 = "0";
+             r.P109_1 = "0";
+         },
+         "Единый налоговый счет: в поле 107 ставится 0, не период", "?REW:P107_1"},
+        {"SingleDoubleZeroFrom", DATE(1, 1, 2023),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P106 = "00";
+             r.P107_1 = "0";
+             r.P108 = "0";
+             r.P109_1 = "0";
+         },
+         "Единый налоговый счет: в поле 106 ставится 0", "?REW:P106"},
+        {"SingleNumberFrom", DATE(1, 1, 2023),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P106 = "0";
+             r.P107_1 = "0";
+             r.P108 = "ТР0000000000123";
+             r.P109_1 = "0";
+         },
+         "Единый налоговый счет: в поле 108 ставится 0", "?REW:P108"},
+        {"SingleZeroTwiceFrom", DATE(1, 1, 2023),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P106 = "0";
+             r.P107_1 = "0";
+             r.P108 = "0";
+             r.P109_1 = "0";
+             r.P109_2 = "0";
+         },
+         "Единый налоговый счет: в поле 109 ставится 0", "?REW:P109_1"},
+        {"SingleZerosFrom", DATE(1, 1, 2023),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P106 = "0";
+             r.P107_1 = "0";
+             r.P108 = "0";
+             r.P109_2 = "0";  // the one "0" may stand in any part
+         },
+         "", ""},
+    };
+    refs.addMco(17003983, "40102810445370000059");
+    refs.addBik(17003983, "УФК по Тульской области");
+    refs.addBl2(3100);
+    const RewRecord base = rew;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rew = base;
+        rew.D_DOK = c.date;
+        c.edit(rew);
+        if (rew.N_SC_B.trimmed() == "03100643000000018500") rew.MFO_B = 17003983;
+        const CheckResult r = run();
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.passed, std::string(c.message).empty());
+        EXPECT_EQ(r.focus, c.focus);
+    }
+}
+
+TEST_F(CheckOrderTest, FieldTwentyTwoHoldsZeroOrAValidUin) {
+    const struct {
+        const char* uin;
+        const char* message;
+    } cases[] = {
+        {"", ""},
+        {"0", ""},
+        {"18209965201234567891", ""},       // 20 digits, control digit 1
+        {"3333333333333333331000092", ""},  // 25 digits: the first sum gives 10, the second 2
+        {"3333333333333333331000090", "Код (22): неверный контрольный разряд УИН"},
+        {"25918843608454866880", ""},  // both sums give 10: the control digit is 0
+        {"25918843608454866881", "Код (22): неверный контрольный разряд УИН"},
+        {"18209965201234567890", "Код (22): неверный контрольный разряд УИН"},
+        {"0000000000000000000000000", "Код (22): УИН не может состоять из одних нулей"},
+        {"00000000000000000000", "Код (22): УИН не может состоять из одних нулей"},
+        {"1820996520123456789", "Код (22): 0 или УИН из 20 или 25 цифр"},
+        {"1820996520123456789X", "Код (22): 0 или УИН из 20 или 25 цифр"},
+        {"00", "Код (22): 0 или УИН из 20 или 25 цифр"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uin);
+        rew.UIN = c.uin;
+        const CheckResult r = run();
+        EXPECT_EQ(r.message, c.message);
+        if (*c.message) {
+            EXPECT_EQ(r.focus, "?REW:UIN");
+        }
+    }
 }
 
 }  // namespace
