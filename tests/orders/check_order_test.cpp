@@ -700,11 +700,10 @@ TEST_F(CheckOrderTest, BankClientChecksFollowTheChain) {
     rew.SORT = 9;
     EXPECT_EQ(run().message, "Ошибка в приоритете???");
     rew.SORT = 5;
-    rew.P110 = "ПЕ";
-    rew.P104 = "18210102010011000110";
-    EXPECT_EQ(run().message, "Нет соответствия 14-го разряда КБК");
+    rew.N_SC_B.clear();
+    EXPECT_EQ(run().message, "Не заполнено: счет получателя");
+    rew.N_SC_B = kRecipientAccount;
 
-    rew.P110.clear();
     rew.INN_PLA = "12345";
     rew.P102 = "1";
     rew.INN_POL = "ИНН";
