@@ -1,7 +1,10 @@
 // One run of the payment-order checks against a bank directory of 10^5 banks: in memory, and
-// over the SQLite reference files through a thread's data store.
+// over the SQLite reference files through a thread's data store; and over the 2022 directory
+// shipped in resources/ed807, loaded as the program loads it, with every detail of the order
+// filled in so that every check has its work.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -9,11 +12,15 @@
 
 #include "data/dictionary.h"
 #include "data/file_layouts.h"
+#include "exchange/ed807_load.h"
 #include "orders/account_key.h"
+#include "orders/bank_details.h"
 #include "orders/check_order.h"
 #include "orders/dictionary_references.h"
 #include "orders/memory_references.h"
 #include "platform/files/record_file.h"
+#include "platform/runtime/date.h"
+#include "support/record_store.h"
 #include "support/temp_workdir.h"
 
 namespace {
@@ -71,7 +78,12 @@ const Directory& directory() {
                 keyed(r.MFO_A, "40702810X" + std::to_string(10000000000LL + rng() % 1000000));
             r.N_SC_B =
                 keyed(r.MFO_B, "40702810X" + std::to_string(10000000000LL + rng() % 1000000));
-            r.INN_POL = "7701234567";
+            r.INN_PLA = "7707083893";
+            r.P102 = "773601001";
+            r.INN_POL = i % 2 ? "7727406020" : "500100732259";
+            r.P103 = i % 2 ? "772701001" : "0";
+            r.P104 = "18210102010011000110";
+            r.P105 = "45382000";
             r.N_POL = "ООО Получатель";
             r.SORT = 5;
             r.NDS = "20";
@@ -126,6 +138,79 @@ void BM_CheckOrderOverSqliteFiles(benchmark::State& state) {
     runOrders(state, refs);
 }
 BENCHMARK(BM_CheckOrderOverSqliteFiles);
+
+// The checks a bank makes beyond the chain, alone: what they add to each run.
+void BM_BankClientSteps(benchmark::State& state) {
+    const auto& orders = directory().orders;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto failure = bankClientChecks(orders[i++ % orders.size()]);
+        if (failure) state.SkipWithError("an order failed the bank's checks");
+        benchmark::DoNotOptimize(failure);
+    }
+}
+BENCHMARK(BM_BankClientSteps);
+
+// The shipped directory lies in the source tree; the build folder usually lies in it.
+std::filesystem::path shippedDirectory() {
+    const std::filesystem::path rel = "resources/ed807/20220630_ED807_full.xml";
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    for (auto dir = exe.parent_path(); !ec && dir.has_relative_path(); dir = dir.parent_path())
+        if (std::filesystem::exists(dir / rel)) return dir / rel;
+    return std::filesystem::absolute(__FILE__).parent_path().parent_path() / rel;
+}
+
+// Payer at Sberbank, each bank of the directory with a correspondent account in turn as the
+// recipient; INN, KPP, KBK and OKTMO filled on both sides.
+void BM_CheckOrderOverShippedDirectory(benchmark::State& state) {
+    test::TempWorkdir dir;
+    exchange::Ed807LoadOptions options;
+    options.today = "2022-06-30";
+    if (const auto r = exchange::loadEd807File(shippedDirectory(), options); !r.ok) {
+        state.SkipWithError(r.message.c_str());
+        return;
+    }
+    std::vector<RewRecord> orders;
+    for (const McoRecord& m : test::readRecords<McoRecord>()) {
+        if (m.KS.blank() || m.MFO / 10000000 == 1) continue;
+        RewRecord r{};
+        r.MFO_A = 44525225;
+        r.N_SC_A = "40702810200000000001";
+        r.INN_PLA = "7707083893";
+        r.P102 = "773601001";
+        r.N_PLA = "ООО Плательщик";
+        r.MFO_B = m.MFO;
+        r.N_SC_B = keyed(m.MFO, "40702810X00000000077");
+        r.INN_POL = orders.size() % 2 ? "7727406020" : "500100732259";
+        r.P103 = orders.size() % 2 ? "772701001" : "0";
+        r.N_POL = "ООО Получатель";
+        r.P104 = "18210102010011000110";
+        r.P105 = "45382000";
+        r.SORT = 5;
+        r.NDS = "-1";
+        r.SUMMA = 1000;
+        r.NAME = "Оплата по счету 1";
+        r.D_DOK = DATE(6, 30, 2022);
+        orders.push_back(r);
+    }
+    resetGlobals();
+    Dictionary dct;
+    DictionaryReferences refs(dct);
+    // Banks whose only correspondent account is closed fail; the rest pass every check.
+    std::vector<RewRecord> passing;
+    for (const RewRecord& r : orders) {
+        RewRecord copy = r;
+        if (CheckOrder(copy, refs, CheckMode::Confirm).passed) passing.push_back(r);
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        RewRecord rew = passing[i++ % passing.size()];
+        benchmark::DoNotOptimize(CheckOrder(rew, refs, CheckMode::Confirm).passed);
+    }
+    state.counters["orders"] = double(passing.size());
+}
+BENCHMARK(BM_CheckOrderOverShippedDirectory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -43,20 +43,16 @@ std::string_view unpadded(std::string_view text);
 
 // The messages the order and the lists show, each naming its field.
 namespace detail_messages {
-inline constexpr std::string_view kPayerInnForm = "ИНН плательщика: 10 или 12 цифр, не с 00";
-inline constexpr std::string_view kPayerInnDigits = "ИНН плательщика: неверное контрольное число";
-inline constexpr std::string_view kRecipientInnForm =
-    "ИНН получателя: 10/12 цифр, 0 или КИО (5 цифр)";
-inline constexpr std::string_view kRecipientInnDigits =
-    "ИНН получателя: неверное контрольное число";
-inline constexpr std::string_view kPayerKppForm = "КПП плательщика (102): пусто, 0 или 9 знаков";
-inline constexpr std::string_view kPayerKppIndividual =
-    "КПП плательщика (102) при ИНН из 12 цифр: 0";
-inline constexpr std::string_view kRecipientKppForm = "КПП получателя (103): пусто, 0 или 9 знаков";
-inline constexpr std::string_view kRecipientKppIndividual =
-    "КПП получателя (103) при ИНН из 12 цифр: 0";
+inline constexpr std::string_view kPayerInnForm = "ИНН плательщика: 10/12 цифр, не с 00";
+inline constexpr std::string_view kPayerInnDigits = "ИНН плательщика: ошибка контр. цифры";
+inline constexpr std::string_view kRecipientInnForm = "ИНН получателя: 10/12 цифр, 0 или КИО";
+inline constexpr std::string_view kRecipientInnDigits = "ИНН получателя: ошибка контр. цифры";
+inline constexpr std::string_view kPayerKppForm = "КПП плательщика (102): 0 или 9 знаков";
+inline constexpr std::string_view kPayerKppIndividual = "КПП плательщика (102) у ИП: 0";
+inline constexpr std::string_view kRecipientKppForm = "КПП получателя (103): 0 или 9 знаков";
+inline constexpr std::string_view kRecipientKppIndividual = "КПП получателя (103) у ИП: 0";
 inline constexpr std::string_view kKbk = "КБК (104): 20 цифр, не все нули";
-inline constexpr std::string_view kOktmo = "ОКТМО (105): 0, 8 или 11 цифр, не все нули";
+inline constexpr std::string_view kOktmo = "ОКТМО (105): 0 или 8/11 цифр, не нули";
 }  // namespace detail_messages
 
 // A check that failed: its message and the control that takes the focus.

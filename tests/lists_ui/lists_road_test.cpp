@@ -100,7 +100,7 @@ TEST_F(ListsRoadTest, FromTheMainMenusListsIntoAnOrderOfTheJournal) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(shown(f, "?POL:NOMER"), "1");
     enter(f, "?POL:N_POL", "ООО Получатель");
-    enter(f, "?POL:INN_POL", "7702000002");
+    enter(f, "?POL:INN_POL", "7702000004");
     enter(f, "?POL:KPP", "770201001");
     enter(f, "?POL:N_SC", QString::fromUtf8(test::kRecipientAccount.data()));
     enter(f, "?POL:BIK", "044525225");
@@ -131,7 +131,7 @@ TEST_F(ListsRoadTest, FromTheMainMenusListsIntoAnOrderOfTheJournal) {
     EXPECT_EQ(shown(order, "?REW:N_POL"), "ООО Получатель");
     EXPECT_EQ(shown(order, "?REW:N_SC_B"), QString::fromUtf8(test::kRecipientAccount.data()));
     EXPECT_EQ(shown(order, "?REW:MFO_B"), "044525225");
-    EXPECT_EQ(shown(order, "?REW:INN_POL"), "7702000002");
+    EXPECT_EQ(shown(order, "?REW:INN_POL"), "7702000004");
 
     // A VO code added and chosen in the list of the form's VO button.
     press(order, "?BUTTON12");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
@@ -205,6 +206,89 @@ TEST_F(ListsWindowTest, PayerFormSavesWholeTextsAndKeepsWhatWasTypedWhenRefused)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(SHORT{stored[0].NOMER}, 5);
     EXPECT_EQ(rows(l).size(), 1u);
+}
+
+// OK stores only details a bank would take: a failure names the field on the form's message
+// line, moves the focus there and keeps the form open with what was typed.
+TEST_F(ListsWindowTest, PayerAndRecipientFormsCheckWhatTheyStore) {
+    const struct {
+        const char* control;
+        const char* wrong;
+        const char* message;
+        const char* right;
+    } payerSteps[] = {
+        {"?KBP:N_SC_A", "40702810938000000002", "Некорр.счет плательщ.(по ключу)",
+         "40702810938000000001"},
+        {"?KBP:INN_PLA", "1234567890", "ИНН плательщика: ошибка контр. цифры", "7707083893"},
+        {"?KBP:KPP", "77360100", "КПП плательщика (102): 0 или 9 знаков", "773601001"},
+    };
+    const struct {
+        const char* control;
+        const char* wrong;
+        const char* message;
+        const char* right;
+    } recipientSteps[] = {
+        {"?POL:INN_POL", "5001007328", "ИНН получателя: ошибка контр. цифры", "500100732259"},
+        {"?POL:KPP", "500101001", "КПП получателя (103) у ИП: 0", "0"},
+        {"?POL:N_SC", "40702810938000000002", "Некорр.счет п/плат.(по ключу)",
+         "40702810200000000001"},
+    };
+
+    KbpTab* payers = openList<KbpTab>();
+    key(payers, Qt::Key_Insert);
+    QPointer<WindowProcedure> f = form(payers);
+    enter(f, "?KBP:NOMER", "1");
+    enter(f, "?KBP:N_PLA", "ООО Ромашка");
+    enter(f, "?KBP:MFO_A", "044525225");
+    for (const auto& s : payerSteps) enter(f, s.control, QString::fromUtf8(s.wrong));
+    for (const auto& s : payerSteps) {
+        SCOPED_TRACE(s.control);
+        press(f, "?OK");
+        ASSERT_TRUE(isOpen(f));
+        EXPECT_EQ(shown(f, "?MES"), QString::fromUtf8(s.message));
+        EXPECT_TRUE(f->control("?MES")->property("flashing").toBool());
+        EXPECT_EQ(QApplication::focusWidget(), f->control(s.control));
+        EXPECT_EQ(shown(f, s.control), QString::fromUtf8(s.wrong));
+        EXPECT_EQ(shown(f, "?KBP:N_PLA"), "ООО Ромашка");
+        EXPECT_TRUE(readRecords<KbpRecord>().empty());
+        enter(f, s.control, QString::fromUtf8(s.right));
+    }
+    press(f, "?OK");
+    EXPECT_FALSE(isOpen(f));
+    ASSERT_EQ(readRecords<KbpRecord>().size(), 1u);
+    EXPECT_EQ(readRecords<KbpRecord>()[0].INN_PLA.utf8(), "7707083893");
+    press(payers, "?CLOSE");
+
+    PolTab* recipients = openList<PolTab>();
+    press(recipients, "?INSERT:3");
+    f = form(recipients);
+    enter(f, "?POL:N_POL", "ИП Получатель");
+    enter(f, "?POL:BIK", "044525225");
+    for (const auto& s : recipientSteps) enter(f, s.control, QString::fromUtf8(s.wrong));
+    for (const auto& s : recipientSteps) {
+        SCOPED_TRACE(s.control);
+        press(f, "?OK");
+        ASSERT_TRUE(isOpen(f));
+        EXPECT_EQ(shown(f, "?MES"), QString::fromUtf8(s.message));
+        EXPECT_EQ(QApplication::focusWidget(), f->control(s.control));
+        EXPECT_EQ(shown(f, s.control), QString::fromUtf8(s.wrong));
+        EXPECT_TRUE(readRecords<PolRecord>().empty());
+        enter(f, s.control, QString::fromUtf8(s.right));
+    }
+    press(f, "?OK");
+    EXPECT_FALSE(isOpen(f));
+    ASSERT_EQ(readRecords<PolRecord>().size(), 1u);
+
+    // A record stored before the checks, with a wrong key, can still be deleted.
+    press(recipients, "?CLOSE");
+    storeRecords(std::vector{test::recipient(2, "40702810938000000002")});
+    recipients = openList<PolTab>();
+    key(recipients, Qt::Key_End);
+    key(recipients, Qt::Key_Delete);
+    f = form(recipients);
+    press(f, "?OK");
+    EXPECT_FALSE(isOpen(f));
+    EXPECT_EQ(readRecords<PolRecord>().size(), 1u);
 }
 
 // The history key puts back the field of the record saved last through the same form on the

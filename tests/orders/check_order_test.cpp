@@ -611,21 +611,21 @@ TEST_F(CheckOrderTest, BankClientChecks) {
          },
          "", ""},
         {"PayerInnText", [](RewRecord& r) { r.INN_PLA = "ИНН"; },
-         "ИНН плательщика: 10 или 12 цифр, не с 00", "?REW:INN_PLA"},
+         "ИНН плательщика: 10/12 цифр, не с 00", "?REW:INN_PLA"},
         {"PayerInnZero", [](RewRecord& r) { r.INN_PLA = "0"; },
-         "ИНН плательщика: 10 или 12 цифр, не с 00", "?REW:INN_PLA"},
+         "ИНН плательщика: 10/12 цифр, не с 00", "?REW:INN_PLA"},
         {"PayerInnRegion00", [](RewRecord& r) { r.INN_PLA = "0012345673"; },
-         "ИНН плательщика: 10 или 12 цифр, не с 00", "?REW:INN_PLA"},
+         "ИНН плательщика: 10/12 цифр, не с 00", "?REW:INN_PLA"},
         {"PayerInnCheckDigit", [](RewRecord& r) { r.INN_PLA = "5001007328"; },
-         "ИНН плательщика: неверное контрольное число", "?REW:INN_PLA"},
+         "ИНН плательщика: ошибка контр. цифры", "?REW:INN_PLA"},
         {"PayerKppEightDigits", [](RewRecord& r) { r.P102 = "77360100"; },
-         "КПП плательщика (102): пусто, 0 или 9 знаков", "?REW:P102"},
+         "КПП плательщика (102): 0 или 9 знаков", "?REW:P102"},
         {"PayerKppOfAnEntrepreneur",
          [](RewRecord& r) {
              r.INN_PLA = "500100732259";
              r.P102 = "500101001";
          },
-         "КПП плательщика (102) при ИНН из 12 цифр: 0", "?REW:P102"},
+         "КПП плательщика (102) у ИП: 0", "?REW:P102"},
         {"PayerKppZeroOfAnEntrepreneur",
          [](RewRecord& r) {
              r.INN_PLA = "500100732259";
@@ -641,20 +641,20 @@ TEST_F(CheckOrderTest, BankClientChecks) {
          },
          "", ""},
         {"RecipientInnText", [](RewRecord& r) { r.INN_POL = "ИНН"; },
-         "ИНН получателя: 10/12 цифр, 0 или КИО (5 цифр)", "?REW:INN_POL"},
+         "ИНН получателя: 10/12 цифр, 0 или КИО", "?REW:INN_POL"},
         {"RecipientInnCheckDigit", [](RewRecord& r) { r.INN_POL = "5001007328"; },
-         "ИНН получателя: неверное контрольное число", "?REW:INN_POL"},
+         "ИНН получателя: ошибка контр. цифры", "?REW:INN_POL"},
         {"RecipientInnTwelveCheckDigit", [](RewRecord& r) { r.INN_POL = "500100732258"; },
-         "ИНН получателя: неверное контрольное число", "?REW:INN_POL"},
+         "ИНН получателя: ошибка контр. цифры", "?REW:INN_POL"},
         {"RecipientKppLowerCase", [](RewRecord& r) { r.P103 = "7736ab001"; },
-         "КПП получателя (103): пусто, 0 или 9 знаков", "?REW:P103"},
+         "КПП получателя (103): 0 или 9 знаков", "?REW:P103"},
         {"RecipientKppLatinLetters", [](RewRecord& r) { r.P103 = "7736AB001"; }, "", ""},
         {"RecipientKppOfAnEntrepreneur",
          [](RewRecord& r) {
              r.INN_POL = "500100732259";
              r.P103 = "500101001";
          },
-         "КПП получателя (103) при ИНН из 12 цифр: 0", "?REW:P103"},
+         "КПП получателя (103) у ИП: 0", "?REW:P103"},
         {"Kbk", [](RewRecord& r) { r.P104 = "18210102010011000110"; }, "", ""},
         {"KbkNineteenDigits", [](RewRecord& r) { r.P104 = "1821010201001100011"; },
          "КБК (104): 20 цифр, не все нули", "?REW:P104"},
@@ -663,9 +663,9 @@ TEST_F(CheckOrderTest, BankClientChecks) {
         {"OktmoZero", [](RewRecord& r) { r.P105 = "0"; }, "", ""},
         {"OktmoEleven", [](RewRecord& r) { r.P105 = "45382000001"; }, "", ""},
         {"OktmoNine", [](RewRecord& r) { r.P105 = "453820001"; },
-         "ОКТМО (105): 0, 8 или 11 цифр, не все нули", "?REW:P105"},
+         "ОКТМО (105): 0 или 8/11 цифр, не нули", "?REW:P105"},
         {"OktmoZeros", [](RewRecord& r) { r.P105 = "00000000"; },
-         "ОКТМО (105): 0, 8 или 11 цифр, не все нули", "?REW:P105"},
+         "ОКТМО (105): 0 или 8/11 цифр, не нули", "?REW:P105"},
     };
     // The order as the chain leaves it when every detail is right.
     rew.INN_PLA = "7707083893";
@@ -706,8 +706,11 @@ TEST_F(CheckOrderTest, BankClientChecksFollowTheChain) {
     rew.D_DOK = DATE(3, 27, 2016);  // the last day the KBK was tested against field 110
     EXPECT_EQ(run().message, "Нет соответствия 14-го разряда КБК");
     rew.D_DOK = date;
-
+    rew.N_SC_B.clear();
+    EXPECT_EQ(run().message, "Не заполнено: счет получателя");
+    rew.N_SC_B = kRecipientAccount;
     rew.P110.clear();
+
     rew.INN_PLA = "12345";
     rew.P102 = "1";
     rew.INN_POL = "ИНН";
@@ -729,8 +732,8 @@ TEST_F(CheckOrderTest, BankClientChecksFollowTheChain) {
     EXPECT_TRUE(run().passed);
     std::vector<std::string> table;
     for (const BankClientStep& s : bankClientSteps())
-        if (s.message.find("контрольное") == std::string_view::npos &&
-            s.message.find("при ИНН") == std::string_view::npos)
+        if (s.message.find("контр.") == std::string_view::npos &&
+            s.message.find("у ИП") == std::string_view::npos)
             table.emplace_back(s.message);
     EXPECT_EQ(seen, table);
 }

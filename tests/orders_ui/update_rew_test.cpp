@@ -67,7 +67,7 @@ class UpdateRewTest : public test::OrderWindowTest {
         enter("?REW:N_PLA", "ООО Ромашка");
         enter("?REW:MFO_B", "044525225");
         enter("?REW:N_SC_B", QString::fromUtf8(test::kRecipientAccount.data()));
-        enter("?REW:INN_POL", "7702000002");
+        enter("?REW:INN_POL", "7702000004");
         enter("?REW:N_POL", "ООО Получатель");
         enter("?REW:SORT", "5");
         enter("?REW:NDS", "-1");
@@ -135,6 +135,42 @@ TEST_F(UpdateRewTest, FailingCheckShowsItsMessageSignalAndFocus) {
     EXPECT_EQ(sys::recentBeeps(), (std::vector<sys::BeepCall>{{1000, 16}}));
     EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:INN_POL"));
     EXPECT_FALSE(okVisible());
+    EXPECT_TRUE(readRecords<RewRecord>().empty());
+}
+
+// The checks a bank makes beyond the chain show as the chain's own: the message line names the
+// field, the low beep sounds and the line flashes, the focus goes to the field, OK stays hidden.
+TEST_F(UpdateRewTest, BankClientChecksShowAsTheChainsOwn) {
+    open(Request::Insert);
+    typeCompleteOrder();
+    const struct {
+        const char* control;
+        const char* wrong;
+        const char* message;
+        const char* right;
+    } steps[] = {
+        {"?REW:INN_PLA", "1234567890", "ИНН плательщика: ошибка контр. цифры", "7707083893"},
+        {"?REW:P102", "77360100", "КПП плательщика (102): 0 или 9 знаков", "773601001"},
+        {"?REW:INN_POL", "5001007328", "ИНН получателя: ошибка контр. цифры", "7727406020"},
+        {"?REW:P104", "1821010201001100011", "КБК (104): 20 цифр, не все нули", ""},
+        {"?REW:P105", "453820001", "ОКТМО (105): 0 или 8/11 цифр, не нули", "45382000"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.control);
+        sys::clearRecentBeeps();
+        enter(s.control, QString::fromUtf8(s.wrong));
+        press("?BUTTON7");
+        EXPECT_EQ(shown("?MES_REW"), QString::fromUtf8(s.message));
+        EXPECT_TRUE(ctl("?MES_REW")->property("flashing").toBool());
+        EXPECT_EQ(sys::recentBeeps(), (std::vector<sys::BeepCall>{{150, 16}}));
+        EXPECT_EQ(QApplication::focusWidget(), ctl(s.control));
+        EXPECT_EQ(shown(s.control), QString::fromUtf8(s.wrong)) << "what was typed stays";
+        EXPECT_FALSE(okVisible());
+        enter(s.control, QString::fromUtf8(s.right));
+    }
+    press("?BUTTON7");
+    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
+    EXPECT_TRUE(okVisible());
     EXPECT_TRUE(readRecords<RewRecord>().empty());
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "lists/list_choices.h"
+#include "lists/record_checks.h"
 
 namespace pordex::lists {
 namespace {
@@ -84,6 +85,15 @@ const std::vector<ControlDecl>& formControls() {
         entry("?KBP:N_BANK", "KBP:N_BANK", "s80", 30, 86, 251),
         button("?OK", "OK", 161, 106, 40, 12),
         button("?CANCEL", "Закрыть", 231, 105, 40, 12),
+        {.kind = ControlKind::String,
+         .name = "?MES",
+         .x = 4,
+         .y = 107,
+         .w = 154,
+         .h = 10,
+         .use = "MES",
+         .picture = "s50",
+         .color = ui::Color::Red},
     };
     return c;
 }
@@ -121,6 +131,10 @@ ui::WindowDecl KbpForm::decl() {
 
 KbpForm::KbpForm(WindowThread& thread, ui::WindowProcedure* caller)
     : ReferenceForm(thread, caller, decl(), "KBP") {}
+
+bool KbpForm::completion() {
+    return shown(checkPayer(dct().KBP));
+}
 
 KbpTab* KBP_TAB(ui::WindowProcedure& caller, ui::Done done) {
     return runList<KbpTab>(caller, std::move(done));

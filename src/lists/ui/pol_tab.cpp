@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lists/list_choices.h"
+#include "lists/record_checks.h"
 
 namespace pordex::lists {
 namespace {
@@ -85,6 +86,15 @@ const std::vector<ControlDecl>& formControls() {
         sheetEntry("?POL:N_BANK", "s60", 66, 114, 284),
         button("?OK", "OK", 210, 130, 45, 14),
         button("?CANCEL", "Закрыть", 261, 130, 45, 14),
+        {.kind = ControlKind::String,
+         .name = "?MES",
+         .x = 6,
+         .y = 132,
+         .w = 200,
+         .h = 10,
+         .use = "MES",
+         .picture = "s50",
+         .color = ui::Color::Red},
     };
     return c;
 }
@@ -153,6 +163,10 @@ void UpdatePolWindow::opened() {
         number->setFocus();
         propose();
     }
+}
+
+bool UpdatePolWindow::completion() {
+    return shown(checkRecipient(dct().POL));
 }
 
 void UpdatePolWindow::propose() {

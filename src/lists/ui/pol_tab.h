@@ -30,6 +30,8 @@ class UpdatePolWindow : public ReferenceForm {
   protected:
     void opened() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // OK stores only details that pass the checks.
+    bool completion() override;
 
   private:
     void propose();

@@ -1,6 +1,9 @@
 #include "lists/ui/reference_list.h"
 
+#include "orders/check_order.h"
+#include "platform/system/beep.h"
 #include "platform/ui/record_slots.h"
+#include "platform/ui/visible_signal.h"
 
 namespace pordex::lists {
 
@@ -51,11 +54,27 @@ ReferenceForm::ReferenceForm(WindowThread& thread, ui::WindowProcedure* caller,
                              const ui::WindowDecl& decl, std::string_view label)
     : ProgramWindow(thread, caller, decl, label) {
     bindVariable("ActionMessage", ui::FieldRef::of(ActionMessage));
+    bindVariable("MES", ui::FieldRef::of(MES));
 }
 
 void ReferenceForm::opened() {
     UpdateForm::opened();
     ActionMessage = WindowThread::actionMessage(request());
+}
+
+bool ReferenceForm::shown(const std::optional<DetailFailure>& failure) {
+    MES.clear();
+    if (!failure || request() == Request::Delete) {
+        display();
+        return true;
+    }
+    MES.assign(failure->message);
+    display();
+    for (const Beep& b : beeps::lowBeep) sys::beep(b.tone, b.duration);
+    // The bell is not heard on most desktops: the message line shows the signal too.
+    ui::flashControl(control("?MES"));
+    if (QWidget* w = control(failure->focus)) w->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 }  // namespace pordex::lists

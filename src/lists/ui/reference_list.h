@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "data/window_thread.h"
+#include "orders/bank_details.h"
 #include "platform/runtime/str.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/update_form.h"
@@ -61,9 +63,16 @@ class ReferenceForm : public ProgramWindow<ui::UpdateForm> {
                   std::string_view label);
 
     Str<40> ActionMessage;
+    // The message line: why OK did not store the record.
+    Str<50> MES;
 
   protected:
     void opened() override;
+
+    // A check that failed goes on the message line, with the signal and the focus on its field,
+    // and the form stays open with what was typed; true when nothing failed. A deletion is not
+    // checked: a record stored before the checks existed can still be removed.
+    bool shown(const std::optional<DetailFailure>& failure);
 };
 
 // Runs `window` nested on `caller` (window-modal; the caller is blocked until it closes) and
