@@ -21,6 +21,7 @@
 #include "data/window_thread.h"
 #include "orders/ui/rew_tab.h"
 #include "orders/ui/update_rew.h"
+#include "orders/update_rew_logic.h"
 #include "orders_ui/update_rew_fixture.h"
 #include "platform/files/record_file.h"
 #include "platform/ui/platform_setup.h"
