@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 
+#include "data/tax_rules.h"
 #include "platform/runtime/codec.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/picture.h"
@@ -42,6 +43,10 @@ std::string text(const Str<N>& s) {
 // them, or without points when the first part is blank or "0" ("0" alone, then).
 template <std::size_t A, std::size_t B, std::size_t C>
 std::string dotted(const Str<A>& a, const Str<B>& b, const Str<C>& c) {
+    // A field that is "0", whichever part holds it, is "0" once.
+    const std::string joined =
+        std::string(a.trimmed()) + std::string(b.trimmed()) + std::string(c.trimmed());
+    if (joined == "0") return "0";
     const bool points = !(a.blank() || a.trimmed() == "0");
     const std::string sep = points ? "." : " ";
     std::string t = std::string(a.raw()) + sep + std::string(b.raw()) + sep + std::string(c.raw());
@@ -276,6 +281,8 @@ struct DocumentReader {
         put(r.P108, valueOf(v, "ПоказательНомера"));
         putDotted("ПоказательДаты", r.P109_1, r.P109_2, r.P109_3);
         put(r.P110, valueOf(v, "ПоказательТипа"));
+        put(r.UIN, valueOf(v, "Код"));
+        put(r.NAZ_PL, valueOf(v, "КодНазПлатежа"));
         r.D_PLA = date("СрокПлатежа");
 
         // Some clients split the purpose over НазначениеПлатежа1..6 instead.
@@ -562,8 +569,11 @@ ExchangeFields orderFields(const RewRecord& r) {
         {"ПоказательПериода", dotted(r.P107_1, r.P107_2, r.P107_3)},
         {"ПоказательНомера", text(r.P108)},
         {"ПоказательДаты", dotted(r.P109_1, r.P109_2, r.P109_3)},
-        {"ПоказательТипа", text(r.P110)},
+        // Not filled from the day the field went.
+        {"ПоказательТипа", ruleValue(TaxRule::Field110, r.D_DOK) ? text(r.P110) : std::string()},
         {"Очередность", r.SORT == 0 ? std::string() : std::to_string(r.SORT)},
+        {"Код", text(r.UIN)},
+        {"КодНазПлатежа", text(r.NAZ_PL)},
     };
     if (r.D_PLA != 0) f.emplace_back("СрокПлатежа", exchangeDate(r.D_PLA));
     f.emplace_back("НазначениеПлатежа", text(r.NAME));

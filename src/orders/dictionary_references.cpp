@@ -1,5 +1,8 @@
 #include "orders/dictionary_references.h"
 
+#include <cstring>
+#include <filesystem>
+
 namespace pordex {
 
 DictionaryReferences::DictionaryReferences(Dictionary& dct) : dct_(dct) {
@@ -57,6 +60,36 @@ bool DictionaryReferences::fetchBl2(LONG bs2, Bl2Record& out) {
     if (!fetched(dct_.Access.BL2, BL2_KEY_1)) return false;
     out = dct_.BL2;
     return true;
+}
+
+bool DictionaryReferences::restrictionsOf(LONG mfo, std::vector<RstRecord>& out) {
+    if (!rst_) {
+        // A folder whose directory was loaded before restrictions were kept has none to tell.
+        std::error_code ec;
+        if (!std::filesystem::exists(std::string(rstFile().path), ec)) return true;
+        rst_ = std::make_unique<files::RecordFile>(rstFile());
+    }
+    if (!rst_->open()) return false;
+    RstRecord key{};
+    key.MFO = mfo;
+    const auto* bytes = reinterpret_cast<const std::byte*>(&key);
+    files::Position from = files::Position::atKey({bytes, sizeof key});
+    std::vector<files::Row> rows;
+    constexpr std::size_t kPage = 8;
+    for (;;) {
+        rows.clear();
+        if (!rst_->read(files::Order::byKey(RST_KEY_1), from, files::Direction::Forward, kPage,
+                        rows))
+            return false;
+        for (const files::Row& row : rows) {
+            RstRecord r;
+            std::memcpy(&r, row.bytes.data(), sizeof r);
+            if (r.MFO != mfo) return true;
+            out.push_back(r);
+        }
+        if (rows.size() < kPage) return true;
+        from = files::Position::after(rows.back().id, rows.back().bytes);
+    }
 }
 
 }  // namespace pordex

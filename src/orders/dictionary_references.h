@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "data/dictionary.h"
 #include "orders/order_references.h"
+#include "platform/files/record_file.h"
 
 namespace pordex {
 
@@ -24,6 +27,7 @@ class DictionaryReferences : public OrderReferences {
     bool fetchBik(LONG mfo9, BikRecord& out) override;
     bool fetchKsz(const Str<25>& ks, KszRecord& out) override;
     bool fetchBl2(LONG bs2, Bl2Record& out) override;
+    bool restrictionsOf(LONG mfo, std::vector<RstRecord>& out) override;
 
     // How the four files' opens and reads meet a lock another program holds.
     void setLockWait(files::LockWait wait);
@@ -33,6 +37,8 @@ class DictionaryReferences : public OrderReferences {
     bool fetched(files::FileManagerBase& access, int key);
 
     Dictionary& dct_;
+    // The restrictions' file, opened at the first look-up where a directory load made it.
+    std::unique_ptr<files::RecordFile> rst_;
 };
 
 }  // namespace pordex

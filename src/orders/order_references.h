@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "data/directory_files.h"
 #include "data/records.h"
 
 namespace pordex {
@@ -31,6 +33,9 @@ class OrderReferences {
     virtual bool fetchBik(LONG mfo9, BikRecord& out) = 0;          // BIK:KEY_1 on MFO9
     virtual bool fetchKsz(const Str<25>& ks, KszRecord& out) = 0;  // KSZ:KEY_1 on KS
     virtual bool fetchBl2(LONG bs2, Bl2Record& out) = 0;           // BL2:KEY_1 on BS2
+    // What the directory says restricts the bank `mfo` or its accounts (RST:KEY_1), appended to
+    // `out`; false when they could not be read. None where the references keep none.
+    virtual bool restrictionsOf(LONG /*mfo*/, std::vector<RstRecord>& /*out*/) { return true; }
 
   protected:
     void noteReadFault(ReadFault fault) {

@@ -65,6 +65,11 @@ class UpdateRewLogic {
     void beforeChoosing();
     void beforeChoosingVoCode();
 
+    // "ЕНП": fills the order to the single tax account from the standard recipient with that
+    // account and the single tax payment's fields of the rules in force on the order's date.
+    // False, with a message, when there is none.
+    bool fillSingleTaxPayment(OrderReferences& refs);
+
     // "Снять контроль" / "Восстановить контроль".
     void controlOff();
     void controlOn();
@@ -115,6 +120,8 @@ inline constexpr std::string_view done = "Задание выполнено";
 inline constexpr std::string_view controlOff = "Контроль снят !!!";
 inline constexpr std::string_view controlOn = "Контроль восстановлен !!!";
 inline constexpr std::string_view copied = "П/п скопировано";
+inline constexpr std::string_view noSingleTaxPayment = "ЕНП уплачивается с 01.01.2023";
+inline constexpr std::string_view noSingleTaxRecipient = "Нет получателя ЕНП в списке получателей";
 }  // namespace rew_messages
 
 }  // namespace pordex

@@ -48,6 +48,8 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
     r.P108 = "0";
     r.P109_1 = "0";
     r.P110 = "НС";
+    r.UIN = "18209965201234567891";
+    r.NAZ_PL = "1";
 
     const std::string bytes = documentText(r);
     EXPECT_EQ(bytes.substr(0, 16), utf8ToCp1251("СекцияДокумент=П"));
@@ -61,7 +63,7 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
         {"Сумма", "1234.50"},
         {"ПлательщикСчет", test::kPayerAccount},
         {"Плательщик", "ООО \"Ромашка\""},
-        {"ПлательщикИНН", "7701234567"},
+        {"ПлательщикИНН", "7701234560"},
         {"Плательщик1", "ООО \"Ромашка\""},
         {"ПлательщикРасчСчет", test::kPayerAccount},
         {"ПлательщикБанк1", "ПАО \"БАНК ПЛАТЕЛЬЩИКА\" г.Москва"},
@@ -69,7 +71,7 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
         {"ПлательщикКорсчет", "30101810400000000567"},
         {"ПолучательСчет", test::kRecipientAccount},
         {"Получатель", "АО Получатель"},
-        {"ПолучательИНН", "7709876543"},
+        {"ПолучательИНН", "7709876545"},
         {"Получатель1", "АО Получатель"},
         {"ПолучательРасчСчет", test::kRecipientAccount},
         {"ПолучательБанк1", "ПАО СБЕРБАНК г.Москва"},
@@ -89,7 +91,9 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
         {"ПоказательПериода", "МС.03.2005"},
         {"ПоказательНомера", "0"},
         {"ПоказательДаты", "0"},
-        {"ПоказательТипа", "НС"},
+        {"ПоказательТипа", "НС"},  // an order of 2005 still fills field 110
+        {"Код", "18209965201234567891"},
+        {"КодНазПлатежа", "1"},
     };
     EXPECT_EQ(keysOf(bytes), expected);
 }
@@ -178,6 +182,13 @@ TEST(BankExchangeFormat, OrdersComeBackFieldForField) {
              r.P107_3 = "05";
          }},
         {"term of payment", [](RewRecord& r) { r.D_PLA = DATE(2, 28, 2005); }},
+        {"fields 20 and 22, a demand's number in 108",
+         [](RewRecord& r) {
+             r.UIN = "3333333333333333331000092";
+             r.NAZ_PL = "1";
+             r.P106 = "ТР";
+             r.P108 = "ТР0000000000123";
+         }},
         {"names of full width",
          [](RewRecord& r) {
              r.N_PLA.assignRaw(std::string(80, 'A') + std::string(80, '\xDF'));  // Я
@@ -231,8 +242,8 @@ TEST(BankExchangeFormat, AFileFromABankClientReads) {
         "Дата=15.03.2005\n"
         "ПлательщикСчет=\n"
         "ПлательщикРасчСчет=40702810900000000012\n"
-        "Плательщик=ИНН 7701234567 ООО Ромашка\n"
-        "ПлательщикИНН=7701234567\n"
+        "Плательщик=ИНН 7701234560 ООО Ромашка\n"
+        "ПлательщикИНН=7701234560\n"
         "ПлательщикБИК=041234567\n"
         "ПлательщикБанк2=г. Москва\n"
         "ПолучательСчет=40702810700000000077\n"

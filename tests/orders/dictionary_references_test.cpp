@@ -88,7 +88,7 @@ class DictionaryReferencesTest : public ::testing::Test {
         rew.N_SC_A = "40702810900000000012";
         rew.MFO_B = 44525225;
         rew.N_SC_B = "40702810700000000077";
-        rew.INN_POL = "7701234567";
+        rew.INN_POL = "7727406020";
         rew.N_POL = "ООО Получатель";
         rew.SORT = 5;
         rew.NDS = "20";

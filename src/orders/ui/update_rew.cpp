@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "calendar/ui/calendar_window.h"
+#include "data/tax_rules.h"
 #include "lists/ui/kbp_tab.h"
 #include "lists/ui/knn_tab.h"
 #include "lists/ui/pol_tab.h"
@@ -88,7 +90,25 @@ void UpdateRewWindow::reset(bool force) {
 
 void UpdateRewWindow::showState() {
     if (QWidget* ok = control("?OK")) ok->setVisible(logic_->okVisible);
+    followOrderDate();
     display();
+}
+
+void UpdateRewWindow::followOrderDate() {
+    // The lists and the fields on offer are those of the rules in force on the order's date.
+    const LONG date = dct().REW.D_DOK;
+    if (auto* kinds = controlAs<ui::ValueSpin>("?REW:STRI:2")) {
+        kinds->setValues(ruleText(TaxRule::PaymentKinds, date));
+        kinds->display();
+    }
+    const bool field110 = ruleValue(TaxRule::Field110, date) != 0;
+    for (const char* name : {"?REW:P110", "?REW:P110:2"})
+        if (QWidget* w = control(name)) w->setEnabled(field110);
+    const std::string range =
+        "(от 1 до " + std::to_string(ruleValue(TaxRule::HighestPriority, date)) + ")";
+    for (const ui::Control& c : controls())
+        if (c.decl->kind == ui::ControlKind::Prompt && c.decl->text.starts_with("(от 1 до "))
+            if (auto* label = qobject_cast<QLabel*>(c.widget)) label->setText(qs(range));
 }
 
 void UpdateRewWindow::showCheck(const CheckResult& result) {
@@ -154,6 +174,10 @@ void UpdateRewWindow::takeAccepted(int number) {
     } else if (name == "?BUTTON9") {
         logic_->copyOrder();
         showState();
+    } else if (name == "?BUTTON15") {
+        updateVariables();  // the date typed decides the rules
+        logic_->fillSingleTaxPayment(*refs_);
+        showState();
     } else if (name == "?BUTTON5" || name == "?BUTTON6" || name == "?BUTTON12") {
         chooseFromList(name);
     } else if (name == "?BUTTON4") {
@@ -170,6 +194,7 @@ void UpdateRewWindow::takeAccepted(int number) {
         UpdateForm::takeAccepted(number);
     } else {
         UpdateForm::takeAccepted(number);
+        if (name == "?REW:D_DOK") followOrderDate();
     }
 }
 
@@ -317,6 +342,7 @@ void UpdateRewWindow::pickDate(int number) {
                  if (!self || self->isClosing()) return;
                  if (choice.chosen) bound->field().setNumber(choice.date);
                  bound->display();
+                 self->followOrderDate();
              });
 }
 

@@ -44,6 +44,7 @@ class UpdateRewWindow : public ProgramWindow<ui::UpdateForm> {
     // What a run of the checks asks the window to show: the signal, the focus, the OK button.
     void showCheck(const CheckResult& result);
     void showState();
+    void followOrderDate();
     void print();
     // "Выбрать из списка", "Выбрать стандартного" and the VO-code button: the list nested on
     // this form's thread, then the reset that takes the choice over.

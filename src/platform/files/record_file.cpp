@@ -125,8 +125,8 @@ bool readersMayWriteFolder(const std::string& path) {
 // disk. Elsewhere a rollback journal, which a reader needs no right to write for. The mode is
 // stored in the file; switching needs the file to itself, so a busy file keeps its mode (it is
 // not waited for).
-void chooseJournalMode(sqlite3* db, const std::string& path) {
-    const std::string want = readersMayWriteFolder(path) ? "wal" : "delete";
+void chooseJournalMode(sqlite3* db, const std::string& path, bool commitsWithOthers) {
+    const std::string want = !commitsWithOthers && readersMayWriteFolder(path) ? "wal" : "delete";
     std::string mode;
     query(db, "PRAGMA journal_mode", [&](sqlite3_stmt* st) { mode = columnText(st, 0); });
     if (mode == want) return;
@@ -314,7 +314,8 @@ bool RecordFile::open() {
     };
 
     Failure f;
-    bool keysOk = false;
+    bool keysOk = false, searchAmiss = false;
+    bool reshape = false;
     int version = 0;
     if (!impl_->readOnlyStep) {
         std::error_code ec;
@@ -338,7 +339,7 @@ bool RecordFile::open() {
                 return exists ? fatal(kOpenTitle, kOpenText) : fatal(kCreateTitle, kCreateText);
             }
             impl_->readOnly = sqlite3_db_readonly(impl_->db, "main") == 1;
-            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version);
+            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version, reshape, &searchAmiss);
             if (isBusy(f.rc)) {
                 if (holdBack()) return heldBack();
                 if (!impl_->readOnly) {
@@ -361,7 +362,9 @@ bool RecordFile::open() {
         impl_->closeDb();
         impl_->readOnly = true;
         const int rc = openDb(&impl_->db, path, SQLITE_OPEN_READONLY, waitMs);
-        f = rc == SQLITE_OK ? inspect(impl_->db, desc_, true, keysOk, version) : Failure{rc, {}};
+        f = rc == SQLITE_OK
+                ? inspect(impl_->db, desc_, true, keysOk, version, reshape, &searchAmiss)
+                : Failure{rc, {}};
         if (isBusy(f.rc)) return lockedOut(f.rc, f.text);
     }
     if (awaitsOwner(f.rc)) {
@@ -374,22 +377,28 @@ bool RecordFile::open() {
         return fatal(kOpenTitle, kOpenText);
     }
 
+    // A file that can only be read is searched without the index it lacks.
+    const bool withoutSearch = !keysOk && searchAmiss && impl_->readOnly;
+    if (withoutSearch) keysOk = true;
     if (!keysOk)
         errors_.report(ErrorKind::Notice, kBadKeyTitle, fill(kBadKeyText, name, {}), status_);
     // A file of an older schema is converted on the way, silently: nothing is wrong with it. One
-    // that can only be read, or that stays busy, is used as it is, and converted another time.
-    const bool old = version < sql::kSchemaVersion;
+    // that can only be read, or that stays busy, is used as it is, and converted another time;
+    // one of an earlier layout cannot be read as it is.
+    const bool old = version < sql::kSchemaVersion || reshape;
     if (!keysOk || (old && !impl_->readOnly)) {
         const int rc = impl_->readOnly ? SQLITE_READONLY : rebuildKeys(impl_->db, desc_, version);
-        if (rc != SQLITE_OK && !(keysOk && isBusy(rc))) {
+        if (rc != SQLITE_OK && !(keysOk && !reshape && isBusy(rc))) {
             fail(rc, {});
             return fatal(kRebuildTitle, kRebuildText);
         }
     }
     impl_->useSchema(desc_, version);
+    impl_->searchIndex = !withoutSearch && version >= sql::kFirstSortColumnVersion &&
+                         !sql::searchedFields(desc_).empty();
     if (impl_->readOnly && !impl_->deniedShown)
         errors_.report(ErrorKind::Notice, kDeniedTitle, fill(kDeniedText, name, {}), status_);
-    if (!impl_->readOnly) chooseJournalMode(impl_->db, path);
+    if (!impl_->readOnly) chooseJournalMode(impl_->db, path, desc_.commitsWithOthers);
     // Every confirmed change is on the disk before the call returns.
     if (const int rc = impl_->exec("PRAGMA synchronous = FULL"); rc != SQLITE_OK) {
         fail(rc, {});

@@ -192,6 +192,8 @@ class RecordFile {
     void ownerAwaited();
     bool readText(const Order& order, const Position& from, Direction direction, std::size_t n,
                   std::vector<Row>& out, const TextFilter& filter);
+    // How many records the search index names for `match`, counting up to `limit`.
+    bool countCandidates(const std::string& match, std::size_t limit, std::int64_t& named);
     bool writeRecords(const RecordSource& source, bool replace, std::size_t* failedAt,
                       RowId* lastId);
     // Steps a bound lookup (`bindRc`: the result of binding it) and copies out what it finds.

@@ -21,6 +21,7 @@ struct RecordFile::Impl {
     bool readOnly = false;
     std::unordered_map<std::string, sqlite3_stmt*> cache;
     int version = sql::kSchemaVersion;  // of the open file's schema
+    bool searchIndex = false;           // the file has its search index (sql::kSearchTable)
     std::string insertSql, updateSql, deleteSql, getSql, countSql;
     // What a change binds after the fields (none before sort columns), and what a lookup by
     // each key binds.
