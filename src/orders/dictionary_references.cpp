@@ -24,6 +24,8 @@ void DictionaryReferences::setLockWait(files::LockWait wait) {
     dct_.Access.BIK.setLockWait(wait);
     dct_.Access.KSZ.setLockWait(wait);
     dct_.Access.BL2.setLockWait(wait);
+    rstWait_ = wait;
+    if (rst_) rst_->setLockWait(wait);
 }
 
 bool DictionaryReferences::fetched(files::FileManagerBase& access, int key) {
@@ -68,8 +70,15 @@ bool DictionaryReferences::restrictionsOf(LONG mfo, std::vector<RstRecord>& out)
         std::error_code ec;
         if (!std::filesystem::exists(std::string(rstFile().path), ec)) return true;
         rst_ = std::make_unique<files::RecordFile>(rstFile());
+        rst_->setLockWait(rstWait_);
     }
-    if (!rst_->open()) return false;
+    // A failure to read is noted as the lookups' is: the check waits for the file or names it.
+    auto unread = [this] {
+        noteReadFault({std::string(rstFile().path), rst_->lastError() == files::ErrorCode::Locked,
+                       rst_->waiting()});
+        return false;
+    };
+    if (!rst_->open()) return unread();
     RstRecord key{};
     key.MFO = mfo;
     const auto* bytes = reinterpret_cast<const std::byte*>(&key);
@@ -80,7 +89,7 @@ bool DictionaryReferences::restrictionsOf(LONG mfo, std::vector<RstRecord>& out)
         rows.clear();
         if (!rst_->read(files::Order::byKey(RST_KEY_1), from, files::Direction::Forward, kPage,
                         rows))
-            return false;
+            return unread();
         for (const files::Row& row : rows) {
             RstRecord r;
             std::memcpy(&r, row.bytes.data(), sizeof r);

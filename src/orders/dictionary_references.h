@@ -39,6 +39,7 @@ class DictionaryReferences : public OrderReferences {
     Dictionary& dct_;
     // The restrictions' file, opened at the first look-up where a directory load made it.
     std::unique_ptr<files::RecordFile> rst_;
+    files::LockWait rstWait_ = files::LockWait::Block;
 };
 
 }  // namespace pordex
