@@ -21,6 +21,7 @@
 #include "data/window_thread.h"
 #include "orders/ui/rew_tab.h"
 #include "orders/ui/update_rew.h"
+#include "orders/update_rew_logic.h"
 #include "orders_ui/update_rew_fixture.h"
 #include "platform/files/record_file.h"
 #include "platform/ui/platform_setup.h"
@@ -55,7 +56,8 @@ struct Folder {
         chmod(dir.path().c_str(), 0755);
         chmod(dir.data().c_str(), 0755);
         for (const char* f : kFiles) chmod(f, 0644);
-        for (const files::FileDesc* d : {&rewFile(), &bikFile(), &mcoFile(), &kszFile(), &bl2File()}) {
+        for (const files::FileDesc* d :
+             {&rewFile(), &bikFile(), &mcoFile(), &kszFile(), &bl2File()}) {
             files::RecordFile owner(*d);  // the owner's open leaves the write-ahead log
             owner.open();
         }
@@ -92,7 +94,8 @@ void measure(benchmark::State& state, const char* file, Action action) {
         sqlite3* other = nullptr;
         sqlite3_open(file, &other);
         sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        QTimer::singleShot(kHoldMs, [&] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); });
+        QTimer::singleShot(kHoldMs,
+                           [&] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); });
 
         QElapsedTimer clock, since;
         qint64 longest = 0;

@@ -381,7 +381,7 @@ TEST(BankExchangeFormat, AValueThatDoesNotFitIsRefusedWithItsLineAndKey) {
              " - длиннее поля (210 знаков)"},
         {"blank order", "",
          "Строка 6: СекцияДокумент=Платежное поручение - пустой документ"},
-        {"blank order with blank values", "Номер=\r\nСумма=\r\nКод=0\r\n",
+        {"blank order with blank values", "Номер=\r\nСумма=\r\nОчередность=\r\n",
          "Строка 6: СекцияДокумент=Платежное поручение - пустой документ"},
     };
     for (const Case& c : cases) {

@@ -1398,8 +1398,12 @@ TEST_F(LockedReading, AReaderWithoutRightsIsToldTheFileAwaitsItsOwner) {
     if (owner == 0) {
         sqlite3* db = nullptr;
         sqlite3_open("DATA/Bik.dat", &db);
-        sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; DELETE FROM BIK;", nullptr, nullptr,
-                     nullptr);
+        // Enough changes that they spill from the cache into the file before the commit.
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 1; BEGIN; DELETE FROM BIK; CREATE TABLE spill(a); "
+                     "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                     "WHERE i < 20000) INSERT INTO spill SELECT randomblob(100) FROM c;",
+                     nullptr, nullptr, nullptr);
         _exit(0);  // killed before the commit
     }
     int status = 0;

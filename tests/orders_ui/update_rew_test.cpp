@@ -702,7 +702,7 @@ TEST_F(UpdateRewTest, ChecksAndSaveWaitForAHeldFileWithoutFreezing) {
     EXPECT_EQ(note()->parentWidget(), form_.data());
     QTest::qWait(200);
     EXPECT_FALSE(okVisible());
-    EXPECT_EQ(shown("?REW:N_BANK"), "");
+    EXPECT_EQ(shown("?MES_REW"), "");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     QTRY_VERIFY_WITH_TIMEOUT(okVisible(), 2000);

@@ -49,8 +49,8 @@ inline constexpr std::string_view kHeldText =
 
 inline constexpr std::string_view kOwnerTitle = "Файл ожидает владельца";
 inline constexpr std::string_view kOwnerText =
-    "Файл %File ожидает своего владельца: его последнее изменение не завершено, а без права "
-    "записи его можно будет прочитать, когда владелец снова откроет его.";
+    "Файл %File ожидает своего владельца: без права записи его можно будет прочитать, когда "
+    "владелец снова откроет его.";
 
 // The %ErrorText of the failures the layer finds itself.
 inline constexpr std::string_view kNotOpenText = "файл не открыт";
