@@ -16,12 +16,15 @@ class KbpTab : public ReferenceList {
     void choose() override;
 };
 
-// The payer's update form `KBP_FORM`.
+// The payer's update form `KBP_FORM`. A new payer is offered a free number.
 class KbpForm : public ReferenceForm {
     Q_OBJECT
   public:
     static ui::WindowDecl decl();
     KbpForm(WindowThread& thread, ui::WindowProcedure* caller);
+
+  protected:
+    void opened() override;
 };
 
 // Runs the payers list nested on `caller`'s thread; returns at once with the window.

@@ -64,6 +64,8 @@ class ReferenceForm : public ProgramWindow<ui::UpdateForm> {
 
   protected:
     void opened() override;
+    // Enter in an entry presses OK, as in any dialog.
+    bool takeKey(int control, QKeyEvent* event) override;
 };
 
 // Runs `window` nested on `caller` (window-modal; the caller is blocked until it closes) and

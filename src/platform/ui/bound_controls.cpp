@@ -198,6 +198,10 @@ bool ValueSpin::editing() const {
     return values_.empty() && hasFocus() && lineEdit()->isModified();
 }
 
+bool ValueSpin::pending() const {
+    return values_.empty() && lineEdit()->isModified();
+}
+
 void ValueSpin::stepBy(int steps) {
     if (!values_.empty()) {
         const int last = static_cast<int>(values_.size()) - 1;
@@ -277,6 +281,10 @@ bool TextBoxControl::editing() const {
     return hasFocus() && document()->isModified();
 }
 
+bool TextBoxControl::pending() const {
+    return document()->isModified();
+}
+
 void TextBoxControl::focusOutEvent(QFocusEvent* e) {
     QPlainTextEdit::focusOutEvent(e);
     if (document()->isModified()) emit accepted();
@@ -293,6 +301,7 @@ void TextBoxControl::keyPressEvent(QKeyEvent* e) {
     if (inserts && !textCursor().hasSelection() &&
         toPlainText().size() >= static_cast<qsizetype>(field_.width())) {
         QApplication::beep();
+        emit full();
         return;
     }
     QPlainTextEdit::keyPressEvent(e);
