@@ -1,9 +1,12 @@
 #include "exchange/bank_exchange_export.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "data/globals.h"
 #include "exchange/bank_exchange_format.h"
@@ -55,12 +58,18 @@ class CachedReferences : public OrderReferences {
     template <class R>
     using Cache = std::pair<bool, R>;
 
+    // A lookup whose file could not be read is passed on as such and not kept: it is no answer.
     template <class Map, class K, class R, class Fetch>
-    static bool cached(Map& map, const K& key, R& out, Fetch fetch) {
+    bool cached(Map& map, const K& key, R& out, Fetch fetch) {
         auto it = map.find(key);
         if (it == map.end()) {
             Cache<R> entry{false, out};
+            files_.clearReadFault();
             entry.first = fetch(entry.second);
+            if (const ReadFault* fault = files_.readFault()) {
+                noteReadFault(*fault);
+                return false;
+            }
             it = map.emplace(key, entry).first;
         }
         if (it->second.first) out = it->second.second;
@@ -143,6 +152,8 @@ JournalOrders::JournalOrders(Dictionary& dct, LONG from, LONG to, const std::str
         const auto [it, added] = firstOf.emplace(accountOf(rew.record()), row);
         if (!added && row < it->second) it->second = row;
     }
+    // A read that failed ends the loop as the end of the file would: not the same thing.
+    whole_ = rew.lastStatus() != files::Status::Failed;
     rew.setFilter({});
     // File order is the order of entry, so date and place sort by date, then by entry.
     std::sort(rows_.begin(), rows_.end());
@@ -174,12 +185,17 @@ std::vector<std::string> journalAccounts(Dictionary& dct) {
 }
 
 ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const ExportRequest& request,
-                          const FileOpener& opener) {
+                          const FileOpener& opener, const ExportProgress& progress) {
     ExportResult result;
     const std::string range = rangeText(request);
     if (std::string e = requestError(request); !e.empty()) {
         result.status = ExportResult::Status::Error;
         result.error = std::move(e);
+        return result;
+    }
+    if (!orders.whole()) {
+        result.status = ExportResult::Status::Error;
+        result.error = "Журнал платежных поручений не читается";
         return result;
     }
     if (orders.size() == 0) {
@@ -204,6 +220,14 @@ ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const Exp
     CachedReferences refs(files);
     RewRecord order;
     for (std::size_t i = 0; i < orders.size(); ++i) {
+        if (progress && !progress(i, orders.size())) {
+            file->abandon();
+            result.status = ExportResult::Status::Cancelled;
+            result.written = 0;
+            result.failures.clear();
+            result.error = "Выгрузка отменена";
+            return result;
+        }
         if (!orders.read(i, order)) return failWith("Журнал платежных поручений не читается");
         // The checks run on a copy with flags of their own: control switched off or a VO code
         // waiting in the form must neither skip them nor change what is sent.
@@ -234,10 +258,106 @@ ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const Exp
     return result;
 }
 
-ExportResult exportJournal(Dictionary& dct, const ExportRequest& request) {
+ExportResult exportJournal(Dictionary& dct, const ExportRequest& request,
+                           const ExportProgress& progress) {
     DictionaryReferences refs(dct);
     JournalOrders orders(dct, request.from, request.to, request.account);
-    return exportOrders(orders, refs, request);
+    return exportOrders(orders, refs, request, {}, progress);
+}
+
+struct ExportJob::State {
+    ExportRequest request;
+    std::function<void(std::size_t)> observer;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> total{0};
+    ExportResult result;  // written by the job's thread before `finished`
+    std::mutex mutex;     // guards `reports`
+    std::vector<files::ErrorReport> reports;
+    std::thread thread;
+};
+
+namespace {
+
+// Keeps the messages of the job's thread for the window's thread to show.
+class KeptReports : public files::ErrorPresenter {
+  public:
+    KeptReports(std::mutex& mutex, std::vector<files::ErrorReport>& reports)
+        : mutex_(mutex), reports_(reports) {}
+    void present(const files::ErrorReport& report) override {
+        std::lock_guard lock(mutex_);
+        reports_.push_back(report);
+    }
+
+  private:
+    std::mutex& mutex_;
+    std::vector<files::ErrorReport>& reports_;
+};
+
+}  // namespace
+
+ExportJob::ExportJob(ExportRequest request, std::function<void(std::size_t)> observer)
+    : state_(std::make_shared<State>()) {
+    state_->request = std::move(request);
+    state_->observer = std::move(observer);
+    state_->thread = std::thread([s = state_.get()] {
+        files::ErrorManager errors;
+        errors.setPresenter(std::make_shared<KeptReports>(s->mutex, s->reports));
+        // A fatal message ends the program when the window's thread has shown it.
+        errors.setEndProgram([] {});
+        {
+            Dictionary dct(Dictionary::Start::Now, nullptr, errors);
+            s->result = exportJournal(dct, s->request, [s](std::size_t done, std::size_t total) {
+                s->total = total;
+                s->done = done;
+                if (s->observer) s->observer(done);
+                return !s->stop;
+            });
+        }
+        s->finished = true;
+    });
+}
+
+ExportJob::~ExportJob() {
+    cancel();
+    if (state_->thread.joinable()) state_->thread.join();
+}
+
+void ExportJob::cancel() {
+    state_->stop = true;
+}
+
+bool ExportJob::finished() const {
+    return state_->finished;
+}
+
+std::size_t ExportJob::done() const {
+    return state_->done;
+}
+
+std::size_t ExportJob::total() const {
+    return state_->total;
+}
+
+const ExportResult& ExportJob::result() const {
+    if (state_->thread.joinable() && state_->finished) state_->thread.join();
+    return state_->result;
+}
+
+void ExportJob::reportFileErrors(files::ErrorManager& errors) {
+    std::vector<files::ErrorReport> reports;
+    {
+        std::lock_guard lock(state_->mutex);
+        reports.swap(state_->reports);
+    }
+    for (const files::ErrorReport& r : reports) {
+        // The text of a fatal one carries its ending already; the manager appends it again.
+        std::string text = r.text;
+        if (r.kind == files::ErrorKind::Fatal && text.ends_with(files::kFatalSuffix))
+            text.resize(text.size() - files::kFatalSuffix.size());
+        errors.report(r.kind, r.title, text);
+    }
 }
 
 }  // namespace pordex::exchange

@@ -39,9 +39,10 @@ struct ExportFailure {
 
 struct ExportResult {
     enum class Status {
-        Written,  // the file holds every order that passed (some may have failed)
-        Nothing,  // no order to write: none in the range, or none passed; no file written
-        Error,    // the file could not be written; the target is as it was
+        Written,    // the file holds every order that passed (some may have failed)
+        Nothing,    // no order to write: none in the range, or none passed; no file written
+        Error,      // the file could not be written; the target is as it was
+        Cancelled,  // stopped by the user; the target is as it was
     };
     Status status = Status::Nothing;
     int written = 0;
@@ -67,6 +68,8 @@ class OrderSource {
     virtual bool read(std::size_t i, RewRecord& out) = 0;
     // The payer's accounts of the orders (UTF-8), in the order they first appear.
     virtual const std::vector<std::string>& accounts() const = 0;
+    // False when the orders could not all be found: a read failed on the way.
+    virtual bool whole() const { return true; }
 };
 
 // Orders already in memory.
@@ -95,9 +98,11 @@ class JournalOrders : public OrderSource {
     std::size_t size() const override { return rows_.size(); }
     bool read(std::size_t i, RewRecord& out) override;
     const std::vector<std::string>& accounts() const override { return accounts_; }
+    bool whole() const override { return whole_; }
 
   private:
     Dictionary& dct_;
+    bool whole_ = true;
     std::vector<std::pair<LONG, files::RowId>> rows_;  // date and place, in the order to write
     std::vector<std::string> accounts_;
 };
@@ -107,15 +112,48 @@ std::vector<std::string> journalAccounts(Dictionary& dct);
 
 using FileOpener = std::function<std::unique_ptr<AtomicFile>(const std::filesystem::path&)>;
 
+// Told how far an export has come (`done` of `total` orders); returns false to stop it, which
+// leaves the target as it was.
+using ExportProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
 // Checks a copy of each order (the orders themselves are not changed) and writes those that
 // pass into the file. An order whose number holds "??" (a copy not yet renumbered) or whose
 // amount is not above zero fails as well. Only a complete file appears under the name. The
 // header names the accounts of the range.
 ExportResult exportOrders(OrderSource& orders, OrderReferences& refs, const ExportRequest& request,
-                          const FileOpener& opener = {});
+                          const FileOpener& opener = {}, const ExportProgress& progress = {});
 
 // The journal's orders of the request through the thread's data store: JournalOrders, the
 // reference files through the thread's managers, exportOrders.
-ExportResult exportJournal(Dictionary& dct, const ExportRequest& request);
+ExportResult exportJournal(Dictionary& dct, const ExportRequest& request,
+                           const ExportProgress& progress = {});
+
+// An export run on a thread of its own, with a data store of its own (connections belong to the
+// thread that opened them), so that the window that started it stays live. The failures of the
+// files it meets are kept, not shown, and handed over with the result: messages are shown by
+// the window's thread. Ending the job stops the export and waits for its thread.
+class ExportJob {
+  public:
+    // `observer`, when set, is called on the job's thread each time an order is done.
+    explicit ExportJob(ExportRequest request, std::function<void(std::size_t done)> observer = {});
+    ~ExportJob();
+    ExportJob(const ExportJob&) = delete;
+    ExportJob& operator=(const ExportJob&) = delete;
+
+    // Asks the export to stop after the order it is checking; nothing is written then.
+    void cancel();
+    bool finished() const;
+    // How far it has come: orders done and orders of the range (0 while they are being found).
+    std::size_t done() const;
+    std::size_t total() const;
+    // Once finished: the outcome, and the failures of the files to show (reported through
+    // `errors` on the caller's thread; a fatal one ends the program as usual).
+    const ExportResult& result() const;
+    void reportFileErrors(files::ErrorManager& errors = files::globalErrors());
+
+  private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
 
 }  // namespace pordex::exchange

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,9 +9,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "app/ui/main_menu.h"
 #include "app/ui/window_starts.h"
@@ -63,6 +67,14 @@ class BankExportWindowTest : public test::UiTest {
     std::string failures() { return window->failureList()->toPlainText().toStdString(); }
     void press(std::string_view name) {
         QTest::mouseClick(window->controlAs<QPushButton>(name), Qt::LeftButton);
+        flush();
+        waitForExport();
+    }
+    // The export runs on a thread of its own: wait until its progress window has gone (bounded
+    // only to catch a freeze).
+    void waitForExport() {
+        for (int i = 0; i < 6000 && window->exporting(); ++i) QTest::qWait(5);
+        EXPECT_FALSE(window->exporting());
         flush();
     }
     void enter(std::string_view name, const QString& text) {
@@ -145,6 +157,7 @@ TEST_F(BankExportWindowTest, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
     ASSERT_NE(box, nullptr);
     box->button(QMessageBox::Yes)->click();
     flush();
+    waitForExport();
     EXPECT_EQ(shown("?RESULT"), "Выгружено: 2, не прошли проверку: 1");
     EXPECT_EQ(numbersInFile(), (std::vector<std::string>{"1", "4"}));
 
@@ -153,6 +166,47 @@ TEST_F(BankExportWindowTest, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
     press("?EXPORT");
     EXPECT_EQ(shown("?RESULT"),
               "Нельзя записать файл в папку " + (work.path() / "missing").string() + ": папки нет");
+}
+
+// The export runs off the window's thread with a progress window; "Отмена" stops it, and the
+// file it was writing is not left behind (the previous one stays as it was).
+TEST_F(BankExportWindowTest, CancelStopsTheExportAndLeavesNoFile) {
+    {
+        std::ofstream old(target, std::ios::binary);
+        old << "previous file";
+    }
+    std::atomic<bool> release{false};
+    BankExport::setProgressObserver([&](std::size_t done) {
+        if (done == 1)
+            for (int i = 0; i < 6000 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    open();
+    QTest::mouseClick(window->controlAs<QPushButton>("?EXPORT"), Qt::LeftButton);
+    flush();
+    ASSERT_NE(question(), nullptr);
+    question()->button(QMessageBox::Yes)->click();
+    flush();
+    ASSERT_TRUE(window->exporting());
+    QDialog* progress = window->progressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+    auto* cancel = progress->findChild<QPushButton*>("?CANCEL");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Отмена");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    release = true;
+    waitForExport();
+    BankExport::setProgressObserver({});
+    EXPECT_EQ(shown("?RESULT"), "Выгрузка отменена");
+    EXPECT_EQ(failures(), "");
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous file");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(target.parent_path()))
+        if (e.path().filename().string().find("1c_to_kl") != std::string::npos) ++files;
+    EXPECT_EQ(files, 1u);
 }
 
 TEST_F(BankExportWindowTest, ADoubleClickOnADateAsksTheDatePicker) {

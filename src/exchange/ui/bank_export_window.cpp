@@ -2,9 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 
 #include "data/dictionary.h"
@@ -27,6 +32,23 @@ BankExport::DatePicker& datePicker() {
     static BankExport::DatePicker p;
     return p;
 }
+
+std::function<void(std::size_t)>& progressObserver() {
+    static std::function<void(std::size_t)> o;
+    return o;
+}
+
+// The progress window of an export: Escape and its close button cancel like "Отмена", and it
+// stays until the export has really stopped, so no half-written file is left behind it.
+class ExportProgressWindow : public QDialog {
+  public:
+    ExportProgressWindow(QWidget* parent, std::function<void()> cancel)
+        : QDialog(parent), cancel_(std::move(cancel)) {}
+    void reject() override { cancel_(); }
+
+  private:
+    std::function<void()> cancel_;
+};
 
 }  // namespace
 
@@ -108,6 +130,10 @@ void BankExport::setDatePicker(DatePicker picker) {
 
 void BankExport::setClock(std::function<LONG()> c) {
     clock() = std::move(c);
+}
+
+void BankExport::setProgressObserver(std::function<void(std::size_t)> observer) {
+    progressObserver() = std::move(observer);
 }
 
 BankExport::BankExport(WindowThread& thread, ui::WindowProcedure* caller)
@@ -211,10 +237,63 @@ void BankExport::exportAfterQuestion() {
     box->open();
 }
 
+// The export runs on a thread of its own with a data store of its own; this window only watches
+// it, so it stays live and "Отмена" is heard.
 void BankExport::runExport() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ExportResult result = exportJournal(dct(), request());
-    QApplication::restoreOverrideCursor();
+    if (job_) return;
+    job_ = std::make_unique<ExportJob>(request(), progressObserver());
+    showProgress();
+}
+
+void BankExport::showProgress() {
+    progress_ = new ExportProgressWindow(this, [this] {
+        if (!job_) return;
+        job_->cancel();
+        if (auto* b = progress_->findChild<QPushButton*>("?CANCEL")) b->setEnabled(false);
+    });
+    progress_->setObjectName("?PROGRESS");
+    progress_->setWindowTitle("Выгрузка в банк");
+    progress_->setAttribute(Qt::WA_DeleteOnClose);
+    progress_->setFixedSize(units().x(160), units().y(56));
+    auto* label = new QLabel("Выгружаются платежные поручения…", progress_);
+    label->setObjectName("?PROGRESS_TEXT");
+    label->setGeometry(units().rect(6, 4, 148, 10));
+    bar_ = new QProgressBar(progress_);
+    bar_->setObjectName("?PROGRESS_BAR");
+    bar_->setAccessibleName("Выгружено");
+    bar_->setRange(0, 0);  // the range's orders are being found
+    bar_->setGeometry(units().rect(6, 16, 148, 12));
+    auto* cancel = new QPushButton("Отмена", progress_);
+    cancel->setObjectName("?CANCEL");
+    cancel->setAutoDefault(false);
+    cancel->setGeometry(units().rect(55, 34, 50, 15));
+    connect(cancel, &QPushButton::clicked, progress_, &QDialog::reject);
+    progress_->open();  // window-modal: the window's own controls wait for the export
+
+    poll_ = new QTimer(this);
+    poll_->setInterval(50);
+    connect(poll_, &QTimer::timeout, this, [this] {
+        if (!job_) return;
+        if (const std::size_t total = job_->total(); total > 0) {
+            bar_->setRange(0, static_cast<int>(total));
+            bar_->setValue(static_cast<int>(job_->done()));
+        }
+        if (job_->finished()) exportEnded();
+    });
+    poll_->start();
+}
+
+void BankExport::exportEnded() {
+    poll_->stop();
+    poll_->deleteLater();
+    poll_ = nullptr;
+    const std::unique_ptr<ExportJob> job = std::move(job_);
+    const ExportResult result = job->result();
+    progress_->hide();
+    progress_->deleteLater();
+    progress_ = nullptr;
+    bar_ = nullptr;
+    job->reportFileErrors();
     showResult(result.summary(), result.failureLines());
 }
 

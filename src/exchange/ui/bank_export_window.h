@@ -12,6 +12,9 @@
 #include "platform/ui/window_procedure.h"
 
 class QPlainTextEdit;
+class QDialog;
+class QProgressBar;
+class QTimer;
 
 namespace pordex::exchange {
 
@@ -39,6 +42,14 @@ class BankExport : public ProgramWindow<ui::WindowProcedure> {
     // The day the window starts from (tests replace the clock); empty restores it.
     static void setClock(std::function<LONG()> clock);
 
+    // Called on the export's thread each time it has come one order further (tests hold it
+    // there); empty: nothing.
+    static void setProgressObserver(std::function<void(std::size_t done)> observer);
+
+    // An export is running: its progress window is open.
+    bool exporting() const { return job_ != nullptr; }
+    QDialog* progressWindow() const { return progress_; }
+
     LONG from() const { return from_; }
     LONG to() const { return to_; }
     QPlainTextEdit* failureList() const { return failures_; }
@@ -57,6 +68,8 @@ class BankExport : public ProgramWindow<ui::WindowProcedure> {
     void chooseFile();
     void exportAfterQuestion();
     void runExport();
+    void showProgress();
+    void exportEnded();
     void showResult(const std::string& line, const std::vector<std::string>& failures);
 
     std::shared_ptr<Declaration> declaration_;  // the controls, with the journal's accounts
@@ -66,6 +79,10 @@ class BankExport : public ProgramWindow<ui::WindowProcedure> {
     Str<255> file_;
     Str<100> result_;
     QPlainTextEdit* failures_ = nullptr;
+    std::unique_ptr<ExportJob> job_;  // the export running, if any
+    QDialog* progress_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QTimer* poll_ = nullptr;
 };
 
 }  // namespace pordex::exchange

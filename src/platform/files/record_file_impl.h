@@ -21,6 +21,7 @@ struct RecordFile::Impl {
     bool readOnly = false;
     std::unordered_map<std::string, sqlite3_stmt*> cache;
     int version = sql::kSchemaVersion;  // of the open file's schema
+    bool searchIndex = false;           // the file has its search index (sql::kSearchTable)
     std::string insertSql, updateSql, deleteSql, getSql, countSql;
     // What a change binds after the fields (none before sort columns), and what a lookup by
     // each key binds.
@@ -34,6 +35,12 @@ struct RecordFile::Impl {
     // How far the open rules have come over held-back attempts: reading only, notice shown.
     bool readOnlyStep = false;
     bool deniedShown = false;
+    // Read-only only because another program held the file when it was opened, not for want
+    // of rights: the next change tries to open it for writing again.
+    bool readOnlyByLock = false;
+    // The notice that the file awaits its owner has been shown (once per file, not per read).
+    bool ownerNoticeShown = false;
+    bool pollingRead = false;  // a read in LockWait::Poll is under way
 
     ~Impl() { closeDb(); }
 

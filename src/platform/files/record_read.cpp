@@ -13,7 +13,41 @@ namespace pordex::files {
 
 using namespace detail;
 
+// A read that polls for locks: it does not wait at all, and a lock it meets holds it back.
+class RecordFile::ReadWait {
+  public:
+    explicit ReadWait(RecordFile::Impl& impl)
+        : impl_(impl), outer_(!impl.pollingRead && impl.db && impl.lockWait == LockWait::Poll) {
+        if (!impl_.pollingRead) impl_.waiting = false;
+        if (!outer_) return;
+        impl_.pollingRead = true;
+        waitForLocks(impl_.db, 0);
+    }
+    ~ReadWait() {
+        if (!outer_) return;
+        impl_.pollingRead = false;
+        if (impl_.db) waitForLocks(impl_.db, RecordFile::kLockRecoverySeconds * 1000);
+    }
+    ReadWait(const ReadWait&) = delete;
+    ReadWait& operator=(const ReadWait&) = delete;
+
+  private:
+    RecordFile::Impl& impl_;
+    bool outer_;  // the read that set the polling (a read may run others inside)
+};
+
 void RecordFile::readFailed(int rc, ErrorCode code, std::string_view text) {
+    // Polling, a lock holds the read back silently: the caller waits and tries again.
+    if (code == ErrorCode::None && impl_->lockWait == LockWait::Poll && (rc & 0xff) == SQLITE_BUSY) {
+        impl_->waiting = true;
+        lastError_ = ErrorCode::Locked;
+        lastErrorText_ = kBusyText;
+        return;
+    }
+    if (code == ErrorCode::None && awaitsOwner(rc)) {
+        ownerAwaited();
+        return;
+    }
     if (code != ErrorCode::None) {
         lastError_ = code;
         lastErrorText_ = text;
@@ -34,6 +68,7 @@ Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
     }
     lastError_ = ErrorCode::None;
     lastErrorText_.clear();
+    ReadWait wait(*impl_);
     const auto* rec = static_cast<const std::byte*>(keyRecord);
     if (key < 0 || static_cast<std::size_t>(key) >= desc_.keys.size() || !inKey(desc_, key, rec)) {
         lastError_ = ErrorCode::NotFound;
@@ -74,6 +109,7 @@ Status RecordFile::get(RowId id, void* out) {
     }
     lastError_ = ErrorCode::None;
     lastErrorText_.clear();
+    ReadWait wait(*impl_);
     int rc;
     sqlite3_stmt* st = impl_->prepare(impl_->getSql, rc);
     if (!st) {
@@ -89,6 +125,7 @@ std::int64_t RecordFile::count() {
         readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
         return -1;
     }
+    ReadWait wait(*impl_);
     int rc;
     sqlite3_stmt* st = impl_->prepare(impl_->countSql, rc);
     if (st) {
@@ -138,6 +175,7 @@ bool RecordFile::read(const Order& order, const Position& from, Direction direct
     lastError_ = ErrorCode::None;
     lastErrorText_.clear();
     if (n == 0) return true;
+    ReadWait wait(*impl_);
     Order o = order;
     if (o.key >= static_cast<int>(desc_.keys.size())) o.key = -1;
     const auto& positioned = from.record();
@@ -190,7 +228,9 @@ bool RecordFile::read(const Order& order, const Position& from, Direction direct
 // record inside the query and decoding only those that pass; when that has looked at
 // kIndexProbe records without finding enough, the passing records are rare, and seeking each
 // record through the index (a random visit of the table) would cost more than one pass through
-// the table in storage order: the rest is read by such a pass, sorted.
+// the table in storage order: the rest is read by such a pass, sorted. A file with a search
+// index narrows that pass to the records the index names, and when the index names fewer than
+// kIndexProbe records at all, the read goes there at once.
 bool RecordFile::readText(const Order& order, const Position& from, Direction direction,
                           std::size_t n, std::vector<Row>& out, const TextFilter& filter) {
     constexpr std::size_t kIndexProbe = 4096;
@@ -199,14 +239,21 @@ bool RecordFile::readText(const Order& order, const Position& from, Direction di
     for (const TextCondition& c : conds) fields.push_back(c.field);
     const int k = static_cast<int>(conds.size());
     const std::string test = sql::containsCondition(desc_, fields, 1);
+    const std::string match = impl_->searchIndex ? sql::searchMatch(filter) : std::string();
+    bool rare = false;
+    if (!match.empty()) {
+        std::int64_t named = 0;
+        if (!countCandidates(match, kIndexProbe, named)) return false;
+        rare = named < static_cast<std::int64_t>(kIndexProbe);
+    }
     const std::vector<std::size_t> sorted = sql::sortFields(desc_, order.key);
     std::string columns = "(" + test + "), " + sql::quote(sql::kRowColumn);
     for (std::size_t f : sorted) columns += ", " + sql::quote(desc_.fields[f].name);
 
     // Prepares a seek from `at`: the fragments first, then the position. Returns null (the
     // failure recorded) when the store cannot prepare it; `next` is the next free parameter.
-    auto prepareSeek = [&](const sql::SeekQuery& q, const Position& at,
-                           int& next) -> sqlite3_stmt* {
+    auto prepareSeek = [&](const sql::SeekQuery& q, const Position& at, int& next,
+                           bool withMatch = false) -> sqlite3_stmt* {
         int rc;
         sqlite3_stmt* st = impl_->prepare(q.sql, rc);
         if (!st) {
@@ -218,7 +265,10 @@ bool RecordFile::readText(const Order& order, const Position& from, Direction di
             rc = sqlite3_bind_blob(st, i + 1, frag.data(), static_cast<int>(frag.size()),
                                    SQLITE_STATIC);
         }
-        if (rc == SQLITE_OK) rc = bindPosition(st, k + 1, desc_, q, at, next);
+        if (rc == SQLITE_OK && withMatch)
+            rc = sqlite3_bind_text(st, k + 1, match.data(), static_cast<int>(match.size()),
+                                   SQLITE_STATIC);
+        if (rc == SQLITE_OK) rc = bindPosition(st, k + 1 + (withMatch ? 1 : 0), desc_, q, at, next);
         if (rc != SQLITE_OK) {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
@@ -231,9 +281,10 @@ bool RecordFile::readText(const Order& order, const Position& from, Direction di
     std::size_t got = 0, looked = 0;
     RowId lastId = 0;
     std::vector<std::byte> lastKey(desc_.recordSize);
-    bool probing = true;
+    bool probing = !rare;
     for (const sql::SeekQuery& q :
-         sql::seekQueries(desc_, order, from.kind(), direction, columns, impl_->version)) {
+         rare ? std::vector<sql::SeekQuery>{}
+              : sql::seekQueries(desc_, order, from.kind(), direction, columns, impl_->version)) {
         int next;
         sqlite3_stmt* st = prepareSeek(q, from, next);
         if (!st) return false;
@@ -265,12 +316,16 @@ bool RecordFile::readText(const Order& order, const Position& from, Direction di
     }
     if (probing || got == n) return true;
 
-    const Position beyond = direction == Direction::Forward ? Position::after(lastId, lastKey)
-                                                            : Position::before(lastId, lastKey);
+    const Position beyond = rare                              ? from
+                            : direction == Direction::Forward ? Position::after(lastId, lastKey)
+                                                              : Position::before(lastId, lastKey);
+    const bool narrowed = !match.empty();
     const sql::SeekQuery q =
-        sql::scanQuery(desc_, order, beyond.kind(), direction, test, k, impl_->version);
+        sql::scanQuery(desc_, order, beyond.kind(), direction,
+                       narrowed ? test + " AND " + sql::candidateCondition(k + 1) : test,
+                       k + (narrowed ? 1 : 0), impl_->version);
     int next;
-    sqlite3_stmt* st = prepareSeek(q, beyond, next);
+    sqlite3_stmt* st = prepareSeek(q, beyond, next, narrowed);
     if (!st) return false;
     StmtUse use(st);
     int rc = sqlite3_bind_int64(st, next, static_cast<sqlite3_int64>(n - got));
@@ -285,6 +340,23 @@ bool RecordFile::readText(const Order& order, const Position& from, Direction di
         return false;
     }
     return true;
+}
+
+bool RecordFile::countCandidates(const std::string& match, std::size_t limit, std::int64_t& named) {
+    int rc;
+    sqlite3_stmt* st = impl_->prepare(sql::countCandidates(), rc);
+    if (st) {
+        StmtUse use(st);
+        rc = sqlite3_bind_text(st, 1, match.data(), static_cast<int>(match.size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(limit));
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            named = sqlite3_column_int64(st, 0);
+            return true;
+        }
+    }
+    readFailed(rc);
+    return false;
 }
 
 }  // namespace pordex::files

@@ -1,6 +1,8 @@
 #include "platform/files/record_schema.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/files/record_codec.h"
 #include "platform/files/record_sql.h"
@@ -57,34 +59,46 @@ int createSchema(sqlite3* db, const FileDesc& desc) {
     });
 }
 
-// Whether the indexes, the count and its triggers are exactly the declared ones.
-bool keysFit(sqlite3* db, const FileDesc& desc, int version) {
+// The objects that belong to the keys: indexes, triggers and the search index's table (its own
+// shadow tables aside), by name.
+const char* const kKeyObjectsQuery =
+    "SELECT type, name, sql FROM sqlite_master WHERE ((type IN ('index', 'trigger') AND "
+    "sql IS NOT NULL) OR (type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'))";
+
+enum class Fit { All, AllButSearch, No };
+
+// Whether the indexes, the count and its triggers are exactly the declared ones, and the search
+// index with them.
+Fit keysFit(sqlite3* db, const FileDesc& desc, int version) {
     std::map<std::string, std::string> present;
-    int rc = query(
-        db,
-        "SELECT name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND "
-        "sql IS NOT NULL",
-        [&](sqlite3_stmt* st) { present[columnText(st, 0)] = normalizeSql(columnText(st, 1)); });
-    if (rc != SQLITE_OK) return false;
+    int rc = query(db, kKeyObjectsQuery, [&](sqlite3_stmt* st) {
+        present[columnText(st, 1)] = normalizeSql(columnText(st, 2));
+    });
+    if (rc != SQLITE_OK) return Fit::No;
+    // A file of an older schema is converted whole, its search index built afresh.
+    if (version < sql::kFirstSortColumnVersion)
+        std::erase_if(present, [](const auto& o) { return sql::isSearchObject(o.first); });
     std::map<std::string, std::string> expected;
     for (auto& [name, text] : sql::keyObjects(desc, version)) expected[name] = normalizeSql(text);
-    if (present != expected) return false;
     int rows = -1;
     rc = query(db, "SELECT count(*) FROM " + sql::quote(sql::kCountTable),
                [&](sqlite3_stmt* st) { rows = sqlite3_column_int(st, 0); });
-    return rc == SQLITE_OK && rows == 1;
+    if (rc != SQLITE_OK || rows != 1) return Fit::No;
+    if (present == expected) return Fit::All;
+    std::erase_if(present, [](const auto& o) { return sql::isSearchObject(o.first); });
+    std::erase_if(expected, [](const auto& o) { return sql::isSearchObject(o.first); });
+    return present == expected ? Fit::AllButSearch : Fit::No;
 }
 
-// The statements dropping every index and trigger of the file.
+// The statements dropping every index and trigger of the file, and its search index.
 int dropKeys(sqlite3* db, std::vector<std::string>& stmts) {
-    return query(
-        db,
-        "SELECT type, name FROM sqlite_master WHERE type IN ('index', 'trigger') AND "
-        "sql IS NOT NULL",
-        [&](sqlite3_stmt* st) {
-            stmts.push_back((columnText(st, 0) == "index" ? "DROP INDEX " : "DROP TRIGGER ") +
-                            sql::quote(columnText(st, 1)));
-        });
+    return query(db, kKeyObjectsQuery, [&](sqlite3_stmt* st) {
+        const std::string type = columnText(st, 0);
+        stmts.push_back((type == "index"     ? "DROP INDEX "
+                         : type == "trigger" ? "DROP TRIGGER "
+                                             : "DROP TABLE ") +
+                        sql::quote(columnText(st, 1)));
+    });
 }
 
 // The statements building the count and the declared keys afresh.
@@ -94,16 +108,30 @@ void buildKeys(const FileDesc& desc, std::vector<std::string>& stmts) {
     stmts.push_back(sql::createCountTable());
     stmts.push_back("INSERT INTO " + count + " SELECT count(*) FROM " + sql::quote(desc.label));
     for (auto& [name, text] : sql::keyObjects(desc)) stmts.push_back(text);
+    if (const std::string fill = sql::fillSearchIndex(desc); !fill.empty()) stmts.push_back(fill);
 }
 
 // Copies every record of table `from` into the file's table, each value as it is stored, with
-// its row id and its sort columns.
+// its row id and its sort columns. A field the older table lacks (one added to the layout since)
+// is read as a blank value.
 int copyRecords(sqlite3* db, const FileDesc& desc, const std::string& from) {
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* write = nullptr;
-    const std::string select = "SELECT " + sql::selectColumns(desc) + " FROM " + sql::quote(from);
+    std::set<std::string> present;
+    int rc = query(db, "PRAGMA table_info(" + sql::quote(from) + ")",
+                   [&](sqlite3_stmt* st) { present.insert(columnText(st, 1)); });
+    if (rc != SQLITE_OK) return rc;
+    std::string select = "SELECT " + sql::quote(sql::kRowColumn);
+    for (const FieldDesc& f : desc.fields) {
+        select += ", ";
+        if (present.count(std::string(f.name)))
+            select += sql::quote(f.name);
+        else
+            select += f.type == FieldType::String ? "''" : f.type == FieldType::Real ? "0.0" : "0";
+    }
+    select += " FROM " + sql::quote(from);
     const std::string insert = sql::insertRecord(desc, sql::kSchemaVersion, true);
-    int rc = sqlite3_prepare_v2(db, select.c_str(), -1, &read, nullptr);
+    rc = sqlite3_prepare_v2(db, select.c_str(), -1, &read, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, insert.c_str(), -1, &write, nullptr);
     const std::vector<sql::SortValue> sorts = sql::sortColumnsOf(desc);
     std::vector<std::byte> rec(desc.recordSize);
@@ -122,6 +150,17 @@ int copyRecords(sqlite3* db, const FileDesc& desc, const std::string& from) {
     sqlite3_finalize(read);
     sqlite3_finalize(write);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Whether the table is declared exactly as the layout declares it now: a text field widened
+// since keeps its narrower check until the table is made anew.
+bool tableFits(sqlite3* db, const FileDesc& desc) {
+    std::string present;
+    const int rc = query(
+        db,
+        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = " + sql::quote(desc.label),
+        [&](sqlite3_stmt* st) { present = normalizeSql(columnText(st, 0)); });
+    return rc == SQLITE_OK && present == normalizeSql(sql::createTable(desc));
 }
 
 // Brings a file of an older schema to the current one: the table is made anew, as a new file's,
@@ -159,13 +198,17 @@ int execEach(sqlite3* db, const std::vector<std::string>& stmts) {
 // One read transaction, so that a file another connection is creating is seen either empty or
 // whole. An empty database (a file of length 0) gets the schema, in a transaction of its own
 // that checks again, when it can be written; read-only, it is waited for like a lock.
-Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk, int& version) {
+Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk, int& version,
+                bool& reshape, bool* searchAmiss) {
     for (int attempt = 0;; ++attempt) {
         Failure f;
+        reshape = false;
+        bool declaredAsNow = false;
         int appId = 0, tables = 0;
         version = 0;
         std::vector<std::pair<std::string, std::string>> cols;
         keysOk = false;
+        if (searchAmiss) *searchAmiss = false;
         bool empty = false, known = false;
         f.rc = transaction(db, "BEGIN", [&] {
             int rc = intPragma(db, "PRAGMA application_id", appId);
@@ -179,7 +222,13 @@ Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk, 
             rc = query(
                 db, "PRAGMA table_info(" + sql::quote(desc.label) + ")",
                 [&](sqlite3_stmt* st) { cols.emplace_back(columnText(st, 1), columnText(st, 2)); });
-            if (rc == SQLITE_OK) keysOk = keysFit(db, desc, version);
+            if (rc == SQLITE_OK) {
+                const Fit fit = keysFit(db, desc, version);
+                keysOk = fit == Fit::All;
+                if (searchAmiss) *searchAmiss = fit == Fit::AllButSearch;
+            }
+            if (rc == SQLITE_OK && version == sql::kSchemaVersion)
+                declaredAsNow = tableFits(db, desc);
             return rc;
         });
         if (f.rc != SQLITE_OK) return f;
@@ -209,8 +258,15 @@ Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk, 
         if (version >= sql::kFirstSortColumnVersion)
             for (const sql::SortValue& v : sql::sortColumnsOf(desc))
                 want.emplace_back(sql::sortColumnName(desc, v), sql::kSortColumnType);
+        // A table of an earlier layout (fields added or widened since, none taken away or
+        // retyped) is made anew when the file can be written.
+        bool earlier = true;
+        for (const auto& col : cols)
+            earlier = earlier && std::find(want.begin(), want.end(), col) != want.end();
         const bool fits = cols == want;
-        if (!fits) {
+        reshape =
+            !readOnly && earlier && (!fits || (version == sql::kSchemaVersion && !declaredAsNow));
+        if (!fits && !reshape) {
             f.rc = SQLITE_ERROR;
             f.text = "структура файла не совпадает с описанием " + std::string(desc.label);
         }
@@ -224,8 +280,8 @@ int rebuildKeys(sqlite3* db, const FileDesc& desc, int& version) {
         int found = 0;
         int rc = intPragma(db, "PRAGMA user_version", found);
         if (rc != SQLITE_OK) return rc;
-        if (found < sql::kSchemaVersion) return convert(db, desc);
-        if (keysFit(db, desc, found)) return SQLITE_OK;
+        if (found < sql::kSchemaVersion || !tableFits(db, desc)) return convert(db, desc);
+        if (keysFit(db, desc, found) == Fit::All) return SQLITE_OK;
         std::vector<std::string> stmts;
         if ((rc = dropKeys(db, stmts)) != SQLITE_OK) return rc;
         buildKeys(desc, stmts);

@@ -77,7 +77,72 @@ std::string where(const std::vector<std::string>& conds) {
     return s;
 }
 
+// The search index's table and the triggers keeping it: a record's texts are taken out of the
+// index with exactly the values they were entered with, as an index without its own copy of the
+// texts requires. A change that leaves the texts alone leaves the index alone.
+void searchObjects(const FileDesc& desc, std::vector<std::pair<std::string, std::string>>& objs) {
+    const std::vector<std::size_t> fields = searchedFields(desc);
+    if (fields.empty()) return;
+    const std::string table = quote(desc.label);
+    const std::string search = quote(kSearchTable);
+    const std::string row = quote(kRowColumn);
+    std::string names, oldValues, newValues, changed;
+    for (std::size_t f : fields) {
+        const std::string c = quote(desc.fields[f].name);
+        names += ", " + c;
+        oldValues += ", old." + c;
+        newValues += ", new." + c;
+        changed += (changed.empty() ? "" : " OR ") + ("old." + c + " IS NOT new." + c);
+    }
+    const std::string add =
+        "INSERT INTO " + search + " (rowid" + names + ") VALUES (new." + row + newValues + ");";
+    const std::string drop = "INSERT INTO " + search + " (" + search + ", rowid" + names +
+                             ") VALUES ('delete', old." + row + oldValues + ");";
+    objs.emplace_back(kSearchTable, "CREATE VIRTUAL TABLE " + search + " USING fts5(" +
+                                        names.substr(2) + ", content=" + table +
+                                        ", content_rowid=" + row +
+                                        ", tokenize='trigram', detail=column, columnsize=0)");
+    objs.emplace_back("_search_insert", "CREATE TRIGGER \"_search_insert\" AFTER INSERT ON " +
+                                            table + " BEGIN " + add + " END");
+    objs.emplace_back("_search_delete", "CREATE TRIGGER \"_search_delete\" AFTER DELETE ON " +
+                                            table + " BEGIN " + drop + " END");
+    objs.emplace_back("_search_update", "CREATE TRIGGER \"_search_update\" AFTER UPDATE ON " +
+                                            table + " WHEN " + changed + " BEGIN " + drop + " " +
+                                            add + " END");
+}
+
 }  // namespace
+
+std::vector<std::size_t> searchedFields(const FileDesc& desc) {
+    std::vector<std::size_t> out;
+    for (std::string_view name : desc.searched)
+        for (std::size_t i = 0; i < desc.fields.size(); ++i)
+            if (desc.fields[i].name == name && desc.fields[i].type == FieldType::String)
+                out.push_back(i);
+    return out;
+}
+
+bool isSearchObject(std::string_view name) {
+    return name.substr(0, std::string_view(kSearchTable).size()) == kSearchTable;
+}
+
+std::string fillSearchIndex(const FileDesc& desc) {
+    if (searchedFields(desc).empty()) return {};
+    const std::string search = quote(kSearchTable);
+    return "INSERT INTO " + search + " (" + search + ") VALUES ('rebuild')";
+}
+
+std::string countCandidates() {
+    const std::string search = quote(kSearchTable);
+    return "SELECT count(*) FROM (SELECT rowid FROM " + search + " WHERE " + search +
+           " MATCH ?1 LIMIT ?2)";
+}
+
+std::string candidateCondition(int param) {
+    const std::string search = quote(kSearchTable);
+    return quote(kRowColumn) + " IN (SELECT rowid FROM " + search + " WHERE " + search +
+           " MATCH ?" + std::to_string(param) + ")";
+}
 
 std::string quote(std::string_view name) {
     std::string s = "\"";
@@ -214,6 +279,7 @@ std::vector<std::pair<std::string, std::string>> keyObjects(const FileDesc& desc
     }
     const std::string table = quote(desc.label);
     const std::string count = quote(kCountTable);
+    if (version >= kFirstSortColumnVersion) searchObjects(desc, objs);
     objs.emplace_back("_count_insert", "CREATE TRIGGER \"_count_insert\" AFTER INSERT ON " + table +
                                            " BEGIN UPDATE " + count +
                                            " SET \"n\" = \"n\" + 1; END");

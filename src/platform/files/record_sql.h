@@ -98,6 +98,23 @@ std::string fetchQuery(const FileDesc& desc, int key, int version = kSchemaVersi
 // Whether a record other than row ?2 holds key value ?1 (unique keys).
 std::string duplicateQuery(const FileDesc& desc, int key, int version = kSchemaVersion);
 
+// The search index of a file that declares searched fields: a table of the trigrams of those
+// fields' stored texts (SQLite's FTS5 with its trigram tokenizer, which any SQLite reader has),
+// holding no copy of the texts, kept by triggers inside the transaction of every change.
+inline constexpr const char* kSearchTable = "_search";
+// The shortest fragment the index can look for, in characters.
+inline constexpr std::size_t kSearchGrain = 3;
+// The searched fields as indexes into FileDesc::fields (text fields only).
+std::vector<std::size_t> searchedFields(const FileDesc& desc);
+// Whether an object named by keyObjects() belongs to the search index.
+bool isSearchObject(std::string_view name);
+// The statement filling the search index from the records already stored.
+std::string fillSearchIndex(const FileDesc& desc);
+// How many records, up to ?2, the index names for the match expression ?1.
+std::string countCandidates();
+// The condition that the index names the record for the match expression at parameter `param`.
+std::string candidateCondition(int param);
+
 // The SQL condition keeping an OPT key's zero or blank values out, or "" for a non-OPT key.
 std::string optCondition(const FileDesc& desc, int key);
 

@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "platform/files/record_sql.h"
 #include "platform/runtime/codec.h"
 
 namespace pordex::files {
@@ -154,6 +156,36 @@ int registerTextFunctions(sqlite3* db) {
     return sqlite3_create_function_v2(db, kContainsFunction, 2,
                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                       nullptr, containsFunction, nullptr, nullptr, nullptr);
+}
+
+std::string searchMatch(const TextFilter& filter) {
+    const FileDesc& desc = filter.desc();
+    const std::vector<std::size_t> searched = searchedFields(desc);
+    std::string match;
+    for (const TextCondition& c : filter.conditions()) {
+        // Control characters are left to the test: the query language has no use for them.
+        if (c.fragment.size() < kSearchGrain ||
+            std::find(searched.begin(), searched.end(), c.field) == searched.end() ||
+            std::any_of(c.fragment.begin(), c.fragment.end(),
+                        [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
+            continue;
+        // Each trigram once, as a string of the index's own query language.
+        std::vector<std::string> grams;
+        for (std::size_t i = 0; i + kSearchGrain <= c.fragment.size(); ++i) {
+            std::string g = "\"";
+            for (char ch : cp1251ToUtf8(c.fragment.substr(i, kSearchGrain))) {
+                if (ch == '"') g += '"';
+                g += ch;
+            }
+            g += '"';
+            if (std::find(grams.begin(), grams.end(), g) == grams.end()) grams.push_back(g);
+        }
+        std::string any;
+        for (const std::string& g : grams) any += (any.empty() ? "" : " AND ") + g;
+        match += (match.empty() ? "{" : " AND {") + std::string(desc.fields[c.field].name) +
+                 "} : (" + any + ")";
+    }
+    return match;
 }
 
 }  // namespace sql

@@ -52,5 +52,11 @@ namespace sql {
 inline constexpr const char* kContainsFunction = "pdx_contains";
 int registerTextFunctions(sqlite3* db);
 
+// What the search index (record_sql.h) is asked for a read with `filter`: for every condition on
+// a searched field whose fragment is at least the index's grain, the fragment's trigrams in that
+// field. Every record that passes the filter is among those the index names; "" when no
+// condition can be asked for, and the read has to test every record.
+std::string searchMatch(const TextFilter& filter);
+
 }  // namespace sql
 }  // namespace pordex::files
