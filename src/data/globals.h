@@ -8,12 +8,8 @@ namespace pordex {
 // The program's process-wide variables: one copy shared by every window thread, no lock.
 // At process start texts are blank and numbers 0, except N_D = "'N'".
 struct Globals {
-    // The lists' choices (PLAT, K_POL, KNN1) are kept per window thread: WindowThread::handOver.
-    BYTE PRI_DEL = 0;  // 1 while the journal's delete runs the form
-
-    // The form's flags.
-    BYTE KONTR = 0;  // 1: checks switched off
-    BYTE ER = 0;     // 1: the last check failed
+    // The lists' choices (PLAT, K_POL, KNN1) and the form's flags (PRI_DEL, KONTR, ER) are kept
+    // per window thread: WindowThread::handOver and WindowThread::form.
 
     // The journal's search texts, kept between openings.
     Str<50> NAME_P;    // payer

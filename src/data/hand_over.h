@@ -14,4 +14,12 @@ struct HandOver {
     LONG KNN1 = 0;   // VO code chosen in the VO-code list
 };
 
+// The payment-order form's flags, kept per window thread like the hand-over values: a deletion
+// pending in one journal must not make another journal's form skip its checks.
+struct FormFlags {
+    BYTE PRI_DEL = 0;  // 1 while the journal's delete runs the form
+    BYTE KONTR = 0;    // 1: checks switched off
+    BYTE ER = 0;       // 1: the last check failed
+};
+
 }  // namespace pordex

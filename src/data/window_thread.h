@@ -27,6 +27,8 @@ class WindowThread : public ui::ThreadContext {
     Dictionary dct;
     // The lists' choices for the payment-order form of this thread.
     HandOver handOver;
+    // The payment-order form's flags on this thread.
+    FormFlags form;
 
     files::RecordStore& records() override { return dct; }
 

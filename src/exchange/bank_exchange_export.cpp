@@ -232,7 +232,7 @@ ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const Exp
         // The checks run on a copy with flags of their own: control switched off or a VO code
         // waiting in the form must neither skip them nor change what is sent.
         RewRecord copy = order;
-        Globals flags;
+        FormFlags flags;
         std::string failure;
         if (order.N_DOK.raw().find("??") != std::string_view::npos) {
             failure = "Копия не перенумерована (номер с \"?\?\")";

@@ -6,16 +6,17 @@
 namespace pordex::lists {
 namespace {
 
-// The recipient at `nomer`, or the last one in number order when `nomer` is 0; false when there
-// is none or the read failed.
-bool readRecipient(files::FileManager<PolRecord>& pol, SHORT nomer, PolRecord& out) {
-    const files::Order byNumber = files::Order::byKey(POL_KEY_1);
+// The entry at `nomer`, or the last one in number order when `nomer` is 0; false when there is
+// none or the read failed.
+template <class R>
+bool readEntry(files::FileManager<R>& pol, int key, SHORT nomer, R& out) {
+    const files::Order byNumber = files::Order::byKey(key);
     std::vector<files::Row> rows;
     bool read = false;
     if (nomer == 0) {
         read = pol.readPage(byNumber, files::Position::last(), files::Direction::Backward, 1, rows);
     } else {
-        PolRecord probe{};
+        R probe{};
         probe.NOMER = nomer;
         read = pol.readPage(
             byNumber,
@@ -25,6 +26,20 @@ bool readRecipient(files::FileManager<PolRecord>& pol, SHORT nomer, PolRecord& o
     if (!read || rows.empty() || rows.front().bytes.size() != sizeof out) return false;
     std::memcpy(static_cast<void*>(&out), rows.front().bytes.data(), sizeof out);
     return nomer == 0 || out.NOMER == nomer;
+}
+
+template <class R>
+SHORT proposedNumber(files::FileManager<R>& file, int key) {
+    const LONG count = file.count();
+    if (file.lastStatus() == files::Status::Failed) return 0;
+    const auto candidate = static_cast<SHORT>(count + 1);
+    R found{};
+    if (!readEntry(file, key, candidate, found)) {
+        if (file.lastStatus() == files::Status::Failed) return 0;
+        return candidate;
+    }
+    if (!readEntry(file, key, 0, found)) return candidate;
+    return static_cast<SHORT>(found.NOMER + 1);
 }
 
 }  // namespace
@@ -42,16 +57,11 @@ void chooseVoCode(const KnnRecord& highlighted, HandOver& handOver) {
 }
 
 SHORT proposedRecipientNumber(files::FileManager<PolRecord>& pol) {
-    const LONG count = pol.count();
-    if (pol.lastStatus() == files::Status::Failed) return 0;
-    const auto candidate = static_cast<SHORT>(count + 1);
-    PolRecord found{};
-    if (!readRecipient(pol, candidate, found)) {
-        if (pol.lastStatus() == files::Status::Failed) return 0;
-        return candidate;
-    }
-    if (!readRecipient(pol, 0, found)) return candidate;
-    return static_cast<SHORT>(found.NOMER + 1);
+    return proposedNumber(pol, POL_KEY_1);
+}
+
+SHORT proposedPayerNumber(files::FileManager<KbpRecord>& kbp) {
+    return proposedNumber(kbp, KBP_KEY_1);
 }
 
 }  // namespace pordex::lists

@@ -20,5 +20,7 @@ void chooseVoCode(const KnnRecord& highlighted, HandOver& handOver);
 // more than the highest number in use is offered instead. Reads without touching the record
 // buffer, which holds what the user is typing. 0 after a reported failure of the file.
 SHORT proposedRecipientNumber(files::FileManager<PolRecord>& pol);
+// The same for a new payer, so that no two payers share a number.
+SHORT proposedPayerNumber(files::FileManager<KbpRecord>& kbp);
 
 }  // namespace pordex::lists

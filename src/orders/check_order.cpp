@@ -344,7 +344,12 @@ std::optional<std::string> restrictionWarning(LONG bik, const Str<20>& corr, LON
 
 }  // namespace
 
-CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Globals& g,
+CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode) {
+    FormFlags flags;
+    return CheckOrder(rew, refs, mode, flags);
+}
+
+CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, FormFlags& g,
                        LONG* KNN1) {
     CheckResult result;
     if (g.PRI_DEL == 1 || g.KONTR == 1) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/globals.h"
+#include "data/hand_over.h"
 #include "data/records.h"
 #include "orders/order_references.h"
 
@@ -37,11 +38,13 @@ struct CheckResult {
 // The checks and completions that guard saving a payment order, over the form's REW buffer.
 // The chain stops at the first failing check; what earlier steps filled in (bank names,
 // correspondent accounts, the recipient's account in normal form, the purpose's VAT phrase and
-// VO prefix) stays in the buffer. Uses the globals ER (0 on start, 1 on failure), PRI_DEL and
-// KONTR (either at 1: nothing is checked or changed), and the VO code chosen on the form's
+// VO prefix) stays in the buffer. Uses the form's flags ER (0 on start, 1 on failure), PRI_DEL
+// and KONTR (either at 1: nothing is checked or changed), and the VO code chosen on the form's
 // thread, `KNN1` (consumed; none when null).
-CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode,
-                       Globals& g = globals(), LONG* KNN1 = nullptr);
+CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, FormFlags& g,
+                       LONG* KNN1 = nullptr);
+// The same outside any form: no deletion pending, control on.
+CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode);
 
 namespace beeps {
 inline const std::vector<Beep> threeTone{{200, 30}, {300, 30}, {200, 30}};

@@ -11,11 +11,11 @@ files::Order journalOrder() {
 
 namespace journal {
 
-void opened(Globals& g) {
+void opened(FormFlags& g) {
     g.PRI_DEL = 0;
 }
 
-LONG reset(Globals& g) {
+LONG reset(FormFlags& g) {
     g.PRI_DEL = 0;
     return today();
 }
@@ -24,7 +24,7 @@ void beforeInsert(HandOver& handOver) {
     handOver.K_POL = 0;
 }
 
-void beforeDelete(Globals& g) {
+void beforeDelete(FormFlags& g) {
     g.PRI_DEL = 1;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/globals.h"
 #include "data/hand_over.h"
 #include "platform/files/record_file.h"
 #include "platform/runtime/types.h"
@@ -16,15 +15,15 @@ files::Order journalOrder();
 namespace journal {
 
 // The journal opens: no delete is pending.
-void opened(Globals& g = globals());
+void opened(FormFlags& g);
 // Every reset of the window (at opening and when the form returns): no delete is pending;
 // the date to show as "Текущая дата:".
-LONG reset(Globals& g = globals());
+LONG reset(FormFlags& g);
 // Before the form opens to add an order: no standard recipient chosen beforehand on the
 // journal's thread.
 void beforeInsert(HandOver& handOver);
 // Before the form opens to delete an order: the form shows it for deleting.
-void beforeDelete(Globals& g = globals());
+void beforeDelete(FormFlags& g);
 
 }  // namespace journal
 }  // namespace pordex

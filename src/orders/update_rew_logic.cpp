@@ -1,8 +1,15 @@
 #include "orders/update_rew_logic.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "data/tax_rules.h"
+#include "platform/files/text_filter.h"
 #include "platform/runtime/codec.h"
 #include "platform/runtime/date.h"
 
@@ -29,37 +36,98 @@ std::string numberText(long long n) {
     return std::to_string(n);
 }
 
-// Looks through the whole of a list file, in file order, for an entry whose account equals
-// `account`. The buffer is left holding the last record read. `nextNumber` gets the number a new
-// entry takes: the record count plus 1, or - when an entry already has that number, as after a
-// deletion from the middle of the list - one more than the highest number in use, so that the
-// list's unique key does not refuse it.
-enum class Scan { Found, Missing, Failed };
+// A BIK as the lists keep it: nine digits, leading zeros kept; blank for none.
+std::string bikText(LONG bik) {
+    if (bik <= 0) return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%09ld", static_cast<long>(bik));
+    return text;
+}
 
+std::size_t fieldIndex(const files::FileDesc& desc, std::string_view name) {
+    for (std::size_t i = 0; i < desc.fields.size(); ++i)
+        if (desc.fields[i].name == name) return i;
+    return desc.fields.size();
+}
+
+// Whether an entry of a list file holds `account` in its account field `field`; `found`, when
+// given, gets that entry. The store looks for it inside its query, so the list is not copied
+// out record by record; nothing when the read failed (it has been reported).
 template <class R, class AccountOf>
-Scan scanForAccount(files::FileManager<R>& file, const R& buffer, std::string_view account,
-                    AccountOf accountOf, SHORT& nextNumber) {
-    if (!file.file()) return Scan::Failed;  // the open failed and has been reported
-    const LONG count = file.count();
-    if (file.lastStatus() == files::Status::Failed) return Scan::Failed;
-    const long candidate = long{count} + 1;
-    bool candidateTaken = false;
-    long highest = 0;
-    file.set(FILE_ORDER);
-    while (file.next()) {
-        if (accountOf(buffer) == account) return Scan::Found;
-        candidateTaken = candidateTaken || buffer.NOMER == candidate;
-        if (buffer.NOMER > highest) highest = buffer.NOMER;
+std::optional<bool> hasAccount(files::FileManager<R>& file, std::string_view field,
+                               std::string_view account, AccountOf accountOf, R* found = nullptr) {
+    files::RecordFile* f = file.file();
+    if (!f) return std::nullopt;  // the open failed and has been reported
+    const files::RecordFilter filter =
+        files::TextFilter(f->desc(), {{fieldIndex(f->desc(), field), std::string(account)}});
+    files::Position from = files::Position::first();
+    std::vector<files::Row> rows;
+    for (;;) {
+        rows.clear();
+        if (!f->read(files::Order::file(), from, files::Direction::Forward, 64, rows, filter))
+            return std::nullopt;
+        for (const files::Row& row : rows) {
+            R r;
+            std::memcpy(static_cast<void*>(&r), row.bytes.data(), sizeof r);
+            if (accountOf(r) != account) continue;
+            if (found) *found = r;
+            return true;
+        }
+        if (rows.size() < 64) return false;
+        from = files::Position::after(rows.back().id, rows.back().bytes);
     }
-    if (file.lastStatus() == files::Status::Failed) return Scan::Failed;
-    nextNumber = static_cast<SHORT>(candidateTaken ? highest + 1 : candidate);
-    return Scan::Missing;
+}
+
+// The number a new entry of a list takes: one past the highest in use, read at the end of the
+// number key. When the top number is taken, the first gap from 1. Nothing after a reported
+// failure, or when every number is in use.
+template <class R>
+std::optional<SHORT> freeNumber(files::FileManager<R>& file, int key) {
+    files::RecordFile* f = file.file();
+    if (!f) return std::nullopt;
+    std::vector<files::Row> rows;
+    if (!f->read(files::Order::byKey(key), files::Position::last(), files::Direction::Backward, 1,
+                 rows))
+        return std::nullopt;
+    R r;
+    long highest = 0;
+    if (!rows.empty()) {
+        std::memcpy(static_cast<void*>(&r), rows.front().bytes.data(), sizeof r);
+        highest = r.NOMER;
+    }
+    if (highest < std::numeric_limits<SHORT>::max())
+        return static_cast<SHORT>(std::max(highest, 0L) + 1);
+    long expected = 1;
+    files::Position from = files::Position::first();
+    for (;;) {
+        rows.clear();
+        if (!f->read(files::Order::byKey(key), from, files::Direction::Forward, 256, rows))
+            return std::nullopt;
+        for (const files::Row& row : rows) {
+            std::memcpy(static_cast<void*>(&r), row.bytes.data(), sizeof r);
+            if (r.NOMER < expected) continue;  // 0 and below are not numbers of the list
+            if (r.NOMER > expected) return static_cast<SHORT>(expected);
+            ++expected;
+        }
+        if (rows.size() < 256) return std::nullopt;
+        from = files::Position::after(rows.back().id, rows.back().bytes);
+    }
+}
+
+// The number a new order or copy takes: one past the highest number of the journal, so that a
+// number left in use by a deletion is never offered again. Nothing after a reported failure.
+std::optional<long long> nextOrderNumber(files::FileManager<RewRecord>& file) {
+    files::RecordFile* f = file.file();
+    if (!f) return std::nullopt;
+    const std::int64_t highest = f->highestNumber(fieldIndex(f->desc(), "N_DOK"));
+    if (highest < 0) return std::nullopt;
+    return highest + 1;
 }
 
 }  // namespace
 
-UpdateRewLogic::UpdateRewLogic(WindowThread& thread, Request request, Globals& g)
-    : dct_(thread.dct), handOver_(thread.handOver), g_(g), request_(request) {}
+UpdateRewLogic::UpdateRewLogic(WindowThread& thread, Request request)
+    : dct_(thread.dct), handOver_(thread.handOver), g_(thread.form), request_(request) {}
 
 std::string_view UpdateRewLogic::title() const {
     return WindowThread::actionMessage(request_);
@@ -82,6 +150,7 @@ void UpdateRewLogic::opened() {
     handOver_.PLAT = 0;
     handOver_.K_POL = 0;
     MES_REW.clear();
+    if (request_ == Request::Delete) MES_REW = rew_messages::deleteQuestion;
 }
 
 void UpdateRewLogic::close() {
@@ -144,10 +213,12 @@ void UpdateRewLogic::reset() {
         }
     }
     if (g_.PRI_DEL == 1) okVisible = true;
-    if (rew.N_DOK.blank()) rew.N_DOK = numberText(long{dct_.Access.REW.count()} + 1);
+    if (rew.N_DOK.blank())
+        if (const auto number = nextOrderNumber(dct_.Access.REW)) rew.N_DOK = numberText(*number);
     handOver_.PLAT = 0;
     handOver_.K_POL = 0;
     MES_REW.clear();
+    if (request_ == Request::Delete) MES_REW = rew_messages::deleteQuestion;
     if (rew.N_D.blank()) rew.N_D = "N";
     if (!rew.P101.blank()) {
         // On the single tax account each of these fields is one "0".
@@ -163,6 +234,18 @@ void UpdateRewLogic::reset() {
     }
 }
 
+std::optional<CheckResult> UpdateRewLogic::refusedDate() {
+    // The journal lists by 99999 minus the date: a later date would be stored but never shown.
+    if (g_.PRI_DEL != 0 || dct_.REW.D_DOK < kLastDocumentDate + 1) return std::nullopt;
+    CheckResult result;
+    result.passed = false;
+    result.message = rew_messages::dateTooLate;
+    result.signal = beeps::lowBeep;
+    result.focus = "?REW:D_DOK";
+    MES_REW = result.message;
+    return result;
+}
+
 bool UpdateRewLogic::fillSingleTaxPayment(OrderReferences& refs) {
     MES_REW.clear();
     if (g_.PRI_DEL != 0) return false;
@@ -174,13 +257,12 @@ bool UpdateRewLogic::fillSingleTaxPayment(OrderReferences& refs) {
         return false;
     }
     PolRecord& pol = dct_.POL;
-    SHORT number = 0;
     const std::string accountText = utf8ToCp1251(account);
-    const Scan scan = scanForAccount(
-        dct_.Access.POL, pol, accountText, [](const PolRecord& r) { return r.N_SC.trimmed(); },
-        number);
-    if (scan != Scan::Found) {
-        if (scan == Scan::Missing) MES_REW = rew_messages::noSingleTaxRecipient;
+    const auto known = hasAccount(
+        dct_.Access.POL, "N_SC", accountText, [](const PolRecord& r) { return r.N_SC.trimmed(); },
+        &pol);
+    if (!known || !*known) {
+        if (known) MES_REW = rew_messages::noSingleTaxRecipient;
         return false;
     }
     rew.N_POL.assignFrom(pol.N_POL);
@@ -220,6 +302,10 @@ bool UpdateRewLogic::fillSingleTaxPayment(OrderReferences& refs) {
 
 CheckResult UpdateRewLogic::confirm(OrderReferences& refs) {
     if (g_.PRI_DEL == 0 && g_.KONTR == 0) okVisible = false;
+    if (auto refused = refusedDate()) {
+        okVisible = false;
+        return *refused;
+    }
     followChangedBiks(refs);
     CheckResult result = CheckOrder(dct_.REW, refs, CheckMode::Confirm, g_, &handOver_.KNN1);
     if (result.passed && result.showOk) {
@@ -233,6 +319,7 @@ CheckResult UpdateRewLogic::confirm(OrderReferences& refs) {
 }
 
 CheckResult UpdateRewLogic::okPressed(OrderReferences& refs) {
+    if (auto refused = refusedDate()) return *refused;
     followChangedBiks(refs);
     CheckResult result = CheckOrder(dct_.REW, refs, CheckMode::Save, g_, &handOver_.KNN1);
     if (!result.passed) {
@@ -276,6 +363,15 @@ CheckResult UpdateRewLogic::completeBank(BankSide side, OrderReferences& refs) {
         namedFor(side) = bankBik(dct_.REW, side);
         return result;
     }
+    // The previous bank's name and account must not stay beside a BIK they do not belong to.
+    if (side == BankSide::Payer) {
+        dct_.REW.BANK_PLA.clear();
+        dct_.REW.K_SC_A.clear();
+    } else {
+        dct_.REW.N_BANK.clear();
+        dct_.REW.K_SC_B.clear();
+    }
+    namedFor(side) = bankBik(dct_.REW, side);
     result.passed = false;
     result.message = kUnknownBikMessage;
     result.signal = beeps::threeTone;
@@ -303,57 +399,73 @@ void UpdateRewLogic::rememberPayer() {
     MES_REW.clear();
     if (g_.PRI_DEL != 0) return;
     const RewRecord& rew = dct_.REW;
-    if (!rew.N_SC_A.blank() && g_.ER == 0) {
-        KbpRecord& kbp = dct_.KBP;
-        SHORT number = 0;
-        const Scan scan = scanForAccount(
-            dct_.Access.KBP, kbp, rew.N_SC_A.trimmed(),
-            [](const KbpRecord& r) { return r.N_SC_A.trimmed(); }, number);
-        if (scan == Scan::Failed) return;
-        if (scan == Scan::Missing) {
-            // KPP and OKATO come from the order itself: the buffer still holds the last payer
-            // read by the search, whose codes would be filed under this payer's name.
-            kbp.NOMER = number;
-            kbp.KPP.assignFrom(rew.P102);
-            kbp.OKATO.assignFrom(rew.P105);
-            kbp.N_PLA.assignFrom(rew.N_PLA);
-            kbp.INN_PLA.assignFrom(rew.INN_PLA);
-            kbp.N_SC_A.assignFrom(rew.N_SC_A);
-            kbp.MFO_A = numberText(rew.MFO_A);
-            kbp.K_SC_A.assignFrom(rew.K_SC_A);
-            kbp.N_BANK.assignFrom(rew.BANK_PLA);
-            // A refused add has shown its message; "done" would then be untrue.
-            if (!dct_.Access.KBP.insert()) return;
-        }
+    if (rew.N_SC_A.blank()) {
+        MES_REW = rew_messages::noPayerAccount;
+        return;
     }
+    if (g_.ER != 0) {
+        MES_REW = rew_messages::notChecked;
+        return;
+    }
+    const auto known = hasAccount(dct_.Access.KBP, "N_SC_A", rew.N_SC_A.trimmed(),
+                                  [](const KbpRecord& r) { return r.N_SC_A.trimmed(); });
+    if (!known) return;
+    if (*known) {
+        MES_REW = rew_messages::payerKnown;
+        return;
+    }
+    const auto number = freeNumber(dct_.Access.KBP, KBP_KEY_1);
+    if (!number) return;
+    KbpRecord& kbp = dct_.KBP;
+    dct_.Access.KBP.prime();
+    kbp.NOMER = *number;
+    kbp.KPP.assignFrom(rew.P102);
+    kbp.OKATO.assignFrom(rew.P105);
+    kbp.N_PLA.assignFrom(rew.N_PLA);
+    kbp.INN_PLA.assignFrom(rew.INN_PLA);
+    kbp.N_SC_A.assignFrom(rew.N_SC_A);
+    kbp.MFO_A = bikText(rew.MFO_A);
+    kbp.K_SC_A.assignFrom(rew.K_SC_A);
+    kbp.N_BANK.assignFrom(rew.BANK_PLA);
+    // A refused add has shown its message; "done" would then be untrue.
+    if (!dct_.Access.KBP.insert()) return;
     MES_REW = rew_messages::done;
 }
 
 void UpdateRewLogic::rememberRecipient() {
     MES_REW.clear();
+    if (g_.PRI_DEL != 0) return;
     const RewRecord& rew = dct_.REW;
-    // Unlike the payer's button, this one says "done" in delete mode too, where it adds nothing.
-    if (g_.PRI_DEL == 0 && !rew.N_SC_B.blank() && g_.ER == 0) {
-        PolRecord& pol = dct_.POL;
-        SHORT number = 0;
-        const Scan scan = scanForAccount(
-            dct_.Access.POL, pol, rew.N_SC_B.trimmed(),
-            [](const PolRecord& r) { return r.N_SC.trimmed(); }, number);
-        if (scan == Scan::Failed) return;
-        if (scan == Scan::Missing) {
-            // The recipient's KPP is the order's; the order holds no OKATO of the recipient.
-            pol.NOMER = number;
-            pol.KPP.assignFrom(rew.P103);
-            pol.OKATO.clear();
-            pol.N_POL.assignFrom(rew.N_POL);
-            pol.INN_POL.assignFrom(rew.INN_POL);
-            pol.N_SC.assignFrom(rew.N_SC_B);
-            pol.BIK = numberText(rew.MFO_B);
-            pol.KOR_SC.assignFrom(rew.K_SC_B);
-            pol.N_BANK.assignFrom(rew.N_BANK);  // its first 60 characters
-            if (!dct_.Access.POL.insert()) return;
-        }
+    if (rew.N_SC_B.blank()) {
+        MES_REW = rew_messages::noRecipientAccount;
+        return;
     }
+    if (g_.ER != 0) {
+        MES_REW = rew_messages::notChecked;
+        return;
+    }
+    const auto known = hasAccount(dct_.Access.POL, "N_SC", rew.N_SC_B.trimmed(),
+                                  [](const PolRecord& r) { return r.N_SC.trimmed(); });
+    if (!known) return;
+    if (*known) {
+        MES_REW = rew_messages::recipientKnown;
+        return;
+    }
+    const auto number = freeNumber(dct_.Access.POL, POL_KEY_1);
+    if (!number) return;
+    PolRecord& pol = dct_.POL;
+    dct_.Access.POL.prime();
+    // The recipient's KPP is the order's; the order holds no OKATO of the recipient.
+    pol.NOMER = *number;
+    pol.KPP.assignFrom(rew.P103);
+    pol.OKATO.clear();
+    pol.N_POL.assignFrom(rew.N_POL);
+    pol.INN_POL.assignFrom(rew.INN_POL);
+    pol.N_SC.assignFrom(rew.N_SC_B);
+    pol.BIK = bikText(rew.MFO_B);
+    pol.KOR_SC.assignFrom(rew.K_SC_B);
+    pol.N_BANK.assignFrom(rew.N_BANK);  // its first 60 characters
+    if (!dct_.Access.POL.insert()) return;
     MES_REW = rew_messages::done;
 }
 
@@ -382,10 +494,10 @@ void UpdateRewLogic::copyOrder() {
     MES_REW.clear();
     RewRecord& rew = dct_.REW;
     files::FileManager<RewRecord>& file = dct_.Access.REW;
-    const LONG count = file.count();
-    if (file.lastStatus() == files::Status::Failed) return;
+    const auto number = nextOrderNumber(file);
+    if (!number) return;
     rew.SUMMA = 0.01;
-    rew.N_DOK = numberText(long{count} + 1) + "??";
+    rew.N_DOK = numberText(*number) + "??";
     // The journal lists orders by this key; without it the copy would be stored but never shown.
     rew.DDD = 99999 - rew.D_DOK;
     // The copy becomes the form's record: a change written back on OK lands on the copy, not on

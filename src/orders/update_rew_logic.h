@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "data/dictionary.h"
@@ -12,13 +13,13 @@
 
 namespace pordex {
 
-// What the payment-order form decides, on its thread's record buffers and hand-over values and
-// the process-wide globals; the window only shows it. The form edits the thread's REW buffer in
+// What the payment-order form decides, on its thread's record buffers, hand-over values and
+// form flags; the window only shows it. The form edits the thread's REW buffer in
 // place and adds payers, recipients and copies of orders to KBP, POL and REW itself.
 class UpdateRewLogic {
   public:
     // `request`: the one the form runs with (insert, change or delete).
-    UpdateRewLogic(WindowThread& thread, Request request, Globals& g = globals());
+    UpdateRewLogic(WindowThread& thread, Request request);
 
     Request request() const { return request_; }
     // The window's title: "Добавить???", "Изменить???" or "Удалить???".
@@ -51,13 +52,14 @@ class UpdateRewLogic {
     void cancel();
 
     // Enter in a BIK entry: that side's bank name and correspondent account from the directory
-    // at once, the name following the BIK. An unknown BIK leaves them as they are; the result
-    // then carries the message, the signal and the focus, as a failed check does.
+    // at once, the name following the BIK. An unknown BIK clears them; the result then
+    // carries the message, the signal and the focus, as a failed check does.
     CheckResult completeBank(BankSide side, OrderReferences& refs);
 
     // "Запомнить плательщика" / "Запомнить  получателя": add the order's payer or recipient to
-    // its list unless an entry with the same account is there. Neither adds anything in delete
-    // mode; the payer's then leaves the message line empty, the recipient's still says "done".
+    // its list under a free number, unless an entry with the same account is there. The message
+    // line says what was done: stored, already listed, or why nothing was stored. Nothing is
+    // added or said in delete mode.
     void rememberPayer();
     void rememberRecipient();
     // Before a list is opened to choose the payer, the recipient or a VO code: what an earlier
@@ -99,7 +101,13 @@ class UpdateRewLogic {
     // The OK button's visibility.
     bool okVisible = false;
 
+    // The last document date the journal can list: 10.10.2074.
+    static constexpr LONG kLastDocumentDate = 99998;
+
   private:
+    // A document date past the last one the journal lists is refused, control switched off or
+    // not: the result to show, or nothing when the date is in range.
+    std::optional<CheckResult> refusedDate();
     // Before the checks: a side whose BIK is no longer the one its bank name was filled for
     // takes the directory's name, so that an order never names the bank of a BIK it left.
     void followChangedBiks(OrderReferences& refs);
@@ -107,7 +115,7 @@ class UpdateRewLogic {
 
     Dictionary& dct_;
     HandOver& handOver_;
-    Globals& g_;
+    FormFlags& g_;
     Request request_;
     bool open_ = false;
     bool firstReset_ = true;
@@ -120,6 +128,14 @@ inline constexpr std::string_view done = "Задание выполнено";
 inline constexpr std::string_view controlOff = "Контроль снят !!!";
 inline constexpr std::string_view controlOn = "Контроль восстановлен !!!";
 inline constexpr std::string_view copied = "П/п скопировано";
+inline constexpr std::string_view dateTooLate = "Дата документа позже 10.10.2074 не принимается";
+inline constexpr std::string_view deleteQuestion =
+    "Удалить это п/п? OK - удалить, Закрыть - оставить";
+inline constexpr std::string_view payerKnown = "Плательщик с этим счетом уже в списке";
+inline constexpr std::string_view recipientKnown = "Получатель с этим счетом уже в списке";
+inline constexpr std::string_view noPayerAccount = "Не запомнено: нет счета плательщика";
+inline constexpr std::string_view noRecipientAccount = "Не запомнено: нет счета получателя";
+inline constexpr std::string_view notChecked = "Не запомнено: исправьте ошибку и нажмите Готово???";
 inline constexpr std::string_view noSingleTaxPayment = "ЕНП уплачивается с 01.01.2023";
 inline constexpr std::string_view noSingleTaxRecipient = "Нет получателя ЕНП в списке получателей";
 }  // namespace rew_messages

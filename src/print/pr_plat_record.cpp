@@ -213,4 +213,12 @@ report::PageValues prPlatPage(const PrPlatFields& f) {
     return v;
 }
 
+bool ensurePrintRecord(files::FileManager<PrpRecord>& prp) {
+    const std::int64_t n = prp.count();
+    if (n < 0) return false;
+    if (n > 0) return true;
+    prp.prime();
+    return prp.insert();
+}
+
 }  // namespace pordex::print

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "data/records.h"
+#include "platform/files/file_manager.h"
 #include "platform/report/band.h"
 #include "platform/runtime/str.h"
 
@@ -30,6 +32,11 @@ void prPlatRecordStep(PrPlatFields& f);
 // The name the printed order is saved under (UTF-8, no extension), from the print snapshot:
 // "Платежное поручение N 3 от 11.12.2026"; the number or the date left out when blank.
 std::string savedFileName();
+
+// The print file holds the one record that makes the page come out once. A file that is empty
+// (new, or emptied) gets it, so that printing never silently comes out with no page. False after
+// a reported failure.
+bool ensurePrintRecord(files::FileManager<PrpRecord>& prp);
 
 // The texts of the page, in the order of the form's fields, each written in its picture.
 report::PageValues prPlatPage(const PrPlatFields& f);

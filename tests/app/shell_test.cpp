@@ -138,7 +138,8 @@ TEST_F(ShellTest, TheFrameMenu) {
     EXPECT_EQ(frame->exitItem()->statusTip(), QStringLiteral("Exit this application"));
     EXPECT_EQ(frame->signOnItem()->text(),
               QStringLiteral("Ввод кода и пароля для запуска системы"));
-    EXPECT_EQ(frame->signOnItem()->statusTip(), QStringLiteral("Remove item to Windows Clipboard"));
+    EXPECT_EQ(frame->signOnItem()->statusTip(),
+              QStringLiteral("Ввод кода и пароля пользователя и запуск системы"));
 
     // The printer set-up opens without holding the frame's event loop.
     frame->printerSetupItem()->trigger();

@@ -7,7 +7,7 @@ import time
 import pyatspi
 
 import dump_tree
-from pordex_e2e import BANKS, check, description_id, wait_for, with_key
+from pordex_e2e import BANKS, check, description_id, state, wait_for, with_key
 
 MAIN_TITLE = "Подготовка платежных поручений"
 JOURNAL_TITLE = "Сводный журнал платежных поручений"
@@ -331,4 +331,94 @@ def case_lists_and_calendar(s):
     s.window_closed("Добавить???")
     journal.press("Закрыть")
     s.window_closed(JOURNAL_TITLE)
+    finish(s, menu)
+
+
+def press_without_focus(form, name):
+    """Presses a button through its accessible action alone, as a screen reader's command
+    does: the focus stays in the entry being edited."""
+    node = form.find(name, role=pyatspi.ROLE_PUSH_BUTTON)
+    act = node.queryAction()
+    names = [act.getName(i) for i in range(act.nActions)]
+    act.doAction(names.index(next(n for n in ("Press", "press", "click") if n in names)))
+
+
+def case_amount_pressed_at_once(s):
+    """An amount typed and "Готово???" pressed at once: the checks see what the entry shows."""
+    menu = sign_on(s)
+    journal = open_journal(s, menu)
+    journal.press("Добавить")
+    form = s.window("Добавить???")
+    fill_order(form, amount="4800.00")
+    form.type("-4800", "Сумма платежа")
+    press_without_focus(form, "Готово???")
+    form.wait_text("Неверное значение: Сумма платежа", id="?MES_REW")
+    check(not form.find_all("OK", role=pyatspi.ROLE_PUSH_BUTTON),
+          "OK shows for an amount with a minus")
+    form.type("5100.00", "Сумма платежа")
+    press_without_focus(form, "Готово???")
+    form.wait_text("Нажмите ОК для записи в базу", id="?MES_REW")
+    form.press("OK")
+    s.window_closed("Добавить???")
+    journal_rows(journal, 1)
+    amounts = [a for _, a, *_ in stored_orders(s)]
+    check(amounts == [5100.0], f"stored amounts {amounts}")
+    journal.press("Закрыть")
+    finish(s, menu)
+
+
+def case_deletion_then_new_order(s):
+    """After a deletion a new order never takes a number already in the journal."""
+    menu = sign_on(s)
+    journal = open_journal(s, menu)
+    for amount in ("100.00", "200.00", "300.00"):
+        add_order(s, journal, amount=amount)
+    rows = journal_rows(journal, 3)
+    journal.table().select(next(i for i, r in enumerate(rows) if r[1] == "1"))
+    journal.press("Удалить")
+    form = s.window("Удалить???")
+    form.wait_text("Удалить это п/п?", id="?MES_REW")
+    check(not form.find_all("Готово???", role=pyatspi.ROLE_PUSH_BUTTON) and
+          not form.find_all("Скопировать", role=pyatspi.ROLE_PUSH_BUTTON),
+          "the deletion offers the form's other buttons")
+    form.press("OK")
+    s.window_closed("Удалить???")
+    journal_rows(journal, 2)
+    journal.press("Добавить")
+    form = s.window("Добавить???")
+    check(form.value("Номер документа") == "4",
+          f"the new order is offered {form.value('Номер документа')!r}")
+    fill_order(form, amount="400.00")
+    ready_and_ok(form)
+    journal_rows(journal, 3)
+    numbers = sorted(n.strip() for n, *_ in stored_orders(s))
+    check(numbers == ["2", "3", "4"], f"stored numbers {numbers}")
+    journal.press("Закрыть")
+    finish(s, menu)
+
+
+def case_order_by_keyboard(s):
+    """An order typed with the keyboard only: the first entry has the focus, Tab goes in
+    reading order, Enter on OK saves once "Готово???" has passed."""
+    menu = sign_on(s)
+    journal = open_journal(s, menu)
+    journal.press("Добавить")
+    form = s.window("Добавить???")
+    s.activate(form)
+    first = form.find("Отметка номера документа", role=pyatspi.ROLE_TEXT)
+    wait_for("the focus on the first entry", lambda: state(first, pyatspi.STATE_FOCUSED))
+    # Reading order: the mark, the number, then the date on the same line.
+    s.keys("Tab", "Tab")
+    date = next(n for n in form.find_all("Дата документа") if state(n, pyatspi.STATE_FOCUSABLE))
+    wait_for("the focus on the date", lambda: state(date, pyatspi.STATE_FOCUSED))
+    fill_order(form, amount="777.00")
+    form.press("Готово???")
+    form.wait_text("Нажмите ОК для записи в базу", id="?MES_REW")
+    ok = form.find("OK", role=pyatspi.ROLE_PUSH_BUTTON)
+    wait_for("the focus on OK", lambda: state(ok, pyatspi.STATE_FOCUSED))
+    s.keys("Return")
+    s.window_closed("Добавить???")
+    journal_rows(journal, 1)
+    check([a for _, a, *_ in stored_orders(s)] == [777.0], f"stored {stored_orders(s)}")
+    journal.press("Закрыть")
     finish(s, menu)

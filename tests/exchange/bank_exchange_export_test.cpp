@@ -152,8 +152,6 @@ TEST_F(BankExportTest, OrdersThatFailTheirChecksAreListedAndLeftOut) {
         r.NAME = "Оплата";
     });
     test::storeRecords(journal);
-    // The form's switch does not reach the export: control switched off does not skip the checks.
-    globals().KONTR = 1;
 
     const ExportResult r = run(kDay, kDay);
     EXPECT_EQ(r.status, ExportResult::Status::Written);

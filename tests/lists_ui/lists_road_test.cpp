@@ -71,13 +71,13 @@ TEST_F(ListsRoadTest, FromTheMainMenusListsIntoAnOrderOfTheJournal) {
     press(payers, "?INSERT");
     WindowProcedure* f = nested<lists::KbpForm>(payers);
     ASSERT_NE(f, nullptr);
-    enter(f, "?KBP:NOMER", "1");
-    enter(f, "?KBP:N_SC_A", QString::fromUtf8(test::kPayerAccount.data()));
-    enter(f, "?KBP:INN_PLA", "7701000001");
-    enter(f, "?KBP:N_PLA", "ООО Ромашка");
-    enter(f, "?KBP:MFO_A", "041234567");
-    enter(f, "?KBP:K_SC_A", "30101810400000000567");
-    enter(f, "?KBP:N_BANK", "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
+    fill(f, "?KBP:NOMER", "1");
+    fill(f, "?KBP:N_SC_A", QString::fromUtf8(test::kPayerAccount.data()));
+    fill(f, "?KBP:INN_PLA", "7701000001");
+    fill(f, "?KBP:N_PLA", "ООО Ромашка");
+    fill(f, "?KBP:MFO_A", "041234567");
+    fill(f, "?KBP:K_SC_A", "30101810400000000567");
+    fill(f, "?KBP:N_BANK", "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
     press(f, "?OK");
 
     // The journal on its own thread stays usable while the menu waits for its list.
@@ -99,12 +99,12 @@ TEST_F(ListsRoadTest, FromTheMainMenusListsIntoAnOrderOfTheJournal) {
     f = nested<lists::UpdatePolWindow>(recipients);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(shown(f, "?POL:NOMER"), "1");
-    enter(f, "?POL:N_POL", "ООО Получатель");
-    enter(f, "?POL:INN_POL", "7702000004");
-    enter(f, "?POL:KPP", "770201001");
-    enter(f, "?POL:N_SC", QString::fromUtf8(test::kRecipientAccount.data()));
-    enter(f, "?POL:BIK", "044525225");
-    enter(f, "?POL:N_BANK", "ПАО СБЕРБАНК г.Москва");
+    fill(f, "?POL:N_POL", "ООО Получатель");
+    fill(f, "?POL:INN_POL", "7702000004");
+    fill(f, "?POL:KPP", "770201001");
+    fill(f, "?POL:N_SC", QString::fromUtf8(test::kRecipientAccount.data()));
+    fill(f, "?POL:BIK", "044525225");
+    fill(f, "?POL:N_BANK", "ПАО СБЕРБАНК г.Москва");
     press(f, "?OK");
     press(recipients, "?CLOSE");
 
@@ -140,8 +140,8 @@ TEST_F(ListsRoadTest, FromTheMainMenusListsIntoAnOrderOfTheJournal) {
     press(codes, "?INSERT");
     f = nested<lists::KnnForm>(codes);
     ASSERT_NE(f, nullptr);
-    enter(f, "?KNN:KOD", "20100");
-    enter(f, "?KNN:N1", "Расчеты за товары");
+    fill(f, "?KNN:KOD", "20100");
+    fill(f, "?KNN:N1", "Расчеты за товары");
     press(f, "?OK");
     press(codes, "?SELECT");
     EXPECT_EQ(j->thread().handOver.KNN1, 20100);

@@ -122,12 +122,14 @@ TEST_F(ListsWindowTest, PayersAreListedInFileOrderWithLongTextsCut) {
                               ->headerData(c, Qt::Horizontal, Qt::DisplayRole)
                               .toString()
                               .toStdString());
-    EXPECT_EQ(headers, (std::vector<std::string>{"Номер", "Счет", "Банк", "Плательщик"}));
-    // Not sorted by number; number 0 listed too; the bank's first 40 and the name's first 60.
-    EXPECT_EQ(rows(l), (std::vector<std::string>{
-                           "3|40702810000000000003|" + repeated("Б", 40) + "|" + repeated("Я", 60),
-                           "0|40702810000000000000|ПАО \"БАНК ПЛАТЕЛЬЩИКА\"|ООО Ноль",
-                           "1|40702810000000000001|ПАО \"БАНК ПЛАТЕЛЬЩИКА\"|ООО Один"}));
+    EXPECT_EQ(headers, (std::vector<std::string>{"Номер", "Счет", "БИК", "Банк", "Плательщик"}));
+    // Not sorted by number; number 0 listed too; the bank's BIK, its name's first 40 and the
+    // payer's first 60.
+    EXPECT_EQ(rows(l),
+              (std::vector<std::string>{
+                  "3|40702810000000000003|041234567|" + repeated("Б", 40) + "|" + repeated("Я", 60),
+                  "0|40702810000000000000|041234567|ПАО \"БАНК ПЛАТЕЛЬЩИКА\"|ООО Ноль",
+                  "1|40702810000000000001|041234567|ПАО \"БАНК ПЛАТЕЛЬЩИКА\"|ООО Один"}));
     // The buffer follows the highlight and holds the whole texts.
     EXPECT_EQ(thread_.dct.KBP.N_PLA.utf8(), repeated("Я", 160));
     key(l, Qt::Key_Down);
@@ -167,10 +169,10 @@ TEST_F(ListsWindowTest, PayerFormSavesWholeTextsAndKeepsWhatWasTypedWhenRefused)
     EXPECT_EQ(shown(f, "?ActionMessage"), "Добавить???");
     const QString name = QString::fromStdString(repeated("Ю", 159) + "Z");
     const QString bank = QString::fromStdString(repeated("Ш", 79) + "Q");
-    enter(f, "?KBP:NOMER", "5");
-    enter(f, "?KBP:N_PLA", name);
-    enter(f, "?KBP:N_BANK", bank);
-    enter(f, "?KBP:MFO_A", "041234567");
+    fill(f, "?KBP:NOMER", "5");
+    fill(f, "?KBP:N_PLA", name);
+    fill(f, "?KBP:N_BANK", bank);
+    fill(f, "?KBP:MFO_A", "041234567");
     press(f, "?OK");
     EXPECT_FALSE(isOpen(f));
     std::vector<KbpRecord> stored = readRecords<KbpRecord>();
@@ -184,8 +186,8 @@ TEST_F(ListsWindowTest, PayerFormSavesWholeTextsAndKeepsWhatWasTypedWhenRefused)
     // Number 2 is taken: the file manager's message, and the form keeps what was typed.
     press(l, "?INSERT");
     f = form(l);
-    enter(f, "?KBP:NOMER", "2");
-    enter(f, "?KBP:N_PLA", "ООО Повтор");
+    fill(f, "?KBP:NOMER", "2");
+    fill(f, "?KBP:N_PLA", "ООО Повтор");
     press(f, "?OK");
     EXPECT_FALSE(messages_->titles().empty());
     ASSERT_TRUE(isOpen(f));
@@ -311,8 +313,8 @@ TEST_F(ListsWindowTest, HistoryKeyIsPerThreadInAllThreeForms) {
         ReferenceList* l = c.open(*this, nullptr);
         key(l, Qt::Key_Insert);
         WindowProcedure* f = form(l);
-        enter(f, c.number, "7");
-        enter(f, c.text, "Сохранено последним");
+        fill(f, c.number, "7");
+        fill(f, c.text, "Сохранено последним");
         press(f, "?OK");
         for (const auto& [k, text] : {std::pair{Qt::Key_Apostrophe, QString("'")},
                                       std::pair{static_cast<Qt::Key>(0x042D), QString("Э")}}) {
@@ -331,7 +333,7 @@ TEST_F(ListsWindowTest, HistoryKeyIsPerThreadInAllThreeForms) {
         l = c.open(*this, &other);
         key(l, Qt::Key_Insert);
         f = form(l);
-        enter(f, c.text, "Набрано");
+        fill(f, c.text, "Набрано");
         QTest::keyClick(f->control(c.text), Qt::Key_Apostrophe, Qt::ControlModifier);
         EXPECT_EQ(shown(f, c.text), "");
         WindowProcedure::closeAll();
@@ -410,9 +412,12 @@ TEST_F(ListsWindowTest, RecipientsByNumberWithLocatorAndProposal) {
                                                  "5|ООО Пять"}));
     key(l, Qt::Key_3);
     EXPECT_EQ(SHORT{thread_.dct.POL.NOMER}, 5);
-    // Enter is no key of this list.
+    // Enter chooses, as in the payers' list.
     key(l, Qt::Key_Return);
-    EXPECT_FALSE(l->isClosing());
+    EXPECT_TRUE(l->isClosing());
+    EXPECT_EQ(thread_.handOver.K_POL, 5);
+    flush();
+    l = openList<PolTab>();
 
     // A new recipient is offered a number at once: by count 5, which is taken, so 6.
     key(l, Qt::Key_Insert);
@@ -422,8 +427,8 @@ TEST_F(ListsWindowTest, RecipientsByNumberWithLocatorAndProposal) {
     EXPECT_TRUE(f->control("?POL:NOMER")->hasFocus());
     EXPECT_EQ(shown(f, "?POL:NOMER"), "6");
     // Erased to 0, the number is offered again when the entry gets the focus back.
-    enter(f, "?POL:NOMER", "0");
-    enter(f, "?POL:N_POL", "ООО Новый");
+    fill(f, "?POL:NOMER", "0");
+    fill(f, "?POL:N_POL", "ООО Новый");
     f->control("?POL:NOMER")->setFocus();
     flush();
     EXPECT_EQ(shown(f, "?POL:NOMER"), "6");
@@ -439,7 +444,9 @@ TEST_F(ListsWindowTest, RecipientsByNumberWithLocatorAndProposal) {
     EXPECT_EQ(shown(f, "?POL:NOMER"), "1");
     press(f, "?CANCEL");
 
-    // Tabbing to the select button hands the highlighted recipient over; "Закрыть" keeps it.
+    // Tabbing across the select button hands nothing over; "Закрыть" leaves the hand-over as
+    // it was.
+    thread_.handOver.K_POL = 0;
     key(l, Qt::Key_2);
     l->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(l));
@@ -447,9 +454,9 @@ TEST_F(ListsWindowTest, RecipientsByNumberWithLocatorAndProposal) {
     QTest::keyClick(l->list()->view(), Qt::Key_Tab);
     flush();
     EXPECT_TRUE(l->control("?SELECT:2")->hasFocus());
-    EXPECT_EQ(thread_.handOver.K_POL, 2);
+    EXPECT_EQ(thread_.handOver.K_POL, 0);
     press(l, "?CLOSE");
-    EXPECT_EQ(thread_.handOver.K_POL, 2);
+    EXPECT_EQ(thread_.handOver.K_POL, 0);
 }
 
 TEST_F(ListsWindowTest, RecipientSavedWithNumberZeroIsStoredButNotListed) {
@@ -458,7 +465,7 @@ TEST_F(ListsWindowTest, RecipientSavedWithNumberZeroIsStoredButNotListed) {
     key(l, Qt::Key_Insert);
     WindowProcedure* f = form(l);
     EXPECT_EQ(shown(f, "?POL:NOMER"), "2");
-    enter(f, "?POL:NOMER", "0");
+    fill(f, "?POL:NOMER", "0");
     press(f, "?OK");
     EXPECT_EQ(readRecords<PolRecord>().size(), 2u);
     EXPECT_EQ(rows(l).size(), 1u);
@@ -507,7 +514,7 @@ TEST_F(ListsWindowTest, VoCodesExplainTheHighlightedCodeAndTheFormStartsOnOk) {
     // A code another record has: refused, the form stays with what was typed.
     key(l, Qt::Key_Insert);
     f = form(l);
-    enter(f, "?KNN:KOD", "20100");
+    fill(f, "?KNN:KOD", "20100");
     press(f, "?OK");
     ASSERT_TRUE(isOpen(f));
     EXPECT_EQ(shown(f, "?KNN:KOD"), "20100");

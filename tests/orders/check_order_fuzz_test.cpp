@@ -272,6 +272,7 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
             gen.references(refs);
         }
         resetGlobals();
+        FormFlags flags;
         LONG KNN1 = gen.chance(30) ? LONG(gen.below(200000)) - 50000 : 0;
 
         Guarded g;
@@ -279,12 +280,12 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
         g.rew = gen.order();
         const RewRecord input = g.rew;
 
-        const CheckResult r = CheckOrder(g.rew, refs, CheckMode::Confirm, globals(), &KNN1);
+        const CheckResult r = CheckOrder(g.rew, refs, CheckMode::Confirm, flags, &KNN1);
         SCOPED_TRACE("record " + std::to_string(i));
         for (char c : g.before) ASSERT_EQ(c, 0x5A);
         for (char c : g.after) ASSERT_EQ(c, 0x5A);
         ASSERT_TRUE(sameBytes(withChangeableFieldsFrom(input, g.rew), g.rew));
-        ASSERT_EQ(globals().ER, r.passed ? 0 : 1);
+        ASSERT_EQ(flags.ER, r.passed ? 0 : 1);
         ASSERT_LE(utf8ToCp1251(r.message).size(), decltype(UpdateRewLogic::MES_REW)::size());
         if (r.passed) {
             ++passed;
@@ -298,7 +299,7 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
         }
 
         const RewRecord once = g.rew;
-        CheckOrder(g.rew, refs, CheckMode::Save, globals(), &KNN1);
+        CheckOrder(g.rew, refs, CheckMode::Save, flags, &KNN1);
         ASSERT_TRUE(sameBytes(once, g.rew)) << "second run changed the order:\n"
                                             << once.NAME.utf8() << "\n"
                                             << g.rew.NAME.utf8();

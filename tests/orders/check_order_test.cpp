@@ -67,18 +67,19 @@ class CheckOrderTest : public ::testing::Test {
     }
 
     CheckResult run(CheckMode mode = CheckMode::Save) {
-        return CheckOrder(rew, refs, mode, globals(), &KNN1);
+        return CheckOrder(rew, refs, mode, flags, &KNN1);
     }
 
     MemoryReferences refs;
-    LONG KNN1 = 0;  // the VO code chosen on the form's thread
+    LONG KNN1 = 0;    // the VO code chosen on the form's thread
+    FormFlags flags;  // the form's flags on that thread
     RewRecord rew{};
 };
 
 TEST_F(CheckOrderTest, ACorrectOrderPassesAndIsCompleted) {
     rew.K_SC_B = "30101810000000000000";  // typed, and replaced by the directory's
     rew.N_BANK = "Мой банк";              // typed, and kept
-    globals().ER = 1;
+    flags.ER = 1;
 
     const CheckResult r = run();
     EXPECT_TRUE(r.passed);
@@ -87,7 +88,7 @@ TEST_F(CheckOrderTest, ACorrectOrderPassesAndIsCompleted) {
     EXPECT_TRUE(r.signal.empty());
     EXPECT_EQ(r.focus, "");
     EXPECT_FALSE(r.showOk);
-    EXPECT_EQ(globals().ER, 0);
+    EXPECT_EQ(flags.ER, 0);
 
     EXPECT_EQ(rew.BANK_PLA.utf8(), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
     EXPECT_EQ(rew.K_SC_A.utf8(), "30101810400000000567");
@@ -137,7 +138,7 @@ TEST_P(CheckOrderFailures, MessageSignalAndFocus) {
         EXPECT_EQ(r.signal, c.signal);
         EXPECT_EQ(r.focus, c.focus);
         EXPECT_FALSE(r.showOk);
-        EXPECT_EQ(globals().ER, 1);
+        EXPECT_EQ(flags.ER, 1);
         if (mode == CheckMode::Confirm) {
             EXPECT_TRUE(sameBytes(before, rew)) << "second run changed";
         }
@@ -540,19 +541,19 @@ TEST_F(CheckOrderTest, NothingRunsWhileDeletingOrWithControlOff) {
     rew.NAME = "Оплата";
     rew.SORT = 9;
     KNN1 = 20100;
-    globals().ER = 1;
+    flags.ER = 1;
     const RewRecord before = rew;
     // 0: deleting; 1: control switched off; 2: control switched off while deleting.
     for (int which : {0, 1, 2}) {
-        globals().PRI_DEL = which != 1;
-        globals().KONTR = which != 0;
+        flags.PRI_DEL = which != 1;
+        flags.KONTR = which != 0;
         for (CheckMode mode : {CheckMode::Save, CheckMode::Confirm}) {
             const CheckResult r = run(mode);
             EXPECT_TRUE(r.passed);
             EXPECT_FALSE(r.ran);
             EXPECT_TRUE(r.signal.empty());
             EXPECT_TRUE(sameBytes(before, rew));
-            EXPECT_EQ(globals().ER, 1);
+            EXPECT_EQ(flags.ER, 1);
             EXPECT_EQ(KNN1, 20100);
             EXPECT_EQ(r.showOk, mode == CheckMode::Confirm);
             const bool prompt = mode == CheckMode::Confirm && which != 0;
@@ -688,7 +689,7 @@ TEST_F(CheckOrderTest, BankClientChecks) {
             EXPECT_EQ(r.passed, !*c.message);
             EXPECT_EQ(r.focus, c.focus);
             EXPECT_EQ(r.signal, *c.message ? beeps::lowBeep : std::vector<Beep>{});
-            EXPECT_EQ(globals().ER, *c.message ? 1 : 0);
+            EXPECT_EQ(flags.ER, *c.message ? 1 : 0);
             EXPECT_TRUE(sameBytes(rew, expected)) << "the checks changed the order";
         }
     }

@@ -196,7 +196,8 @@ TEST_F(DictionaryReferencesTest, AReferenceFileThatCannotBeReadFailsTheCheck) {
         DictionaryReferences refs(dct);
         refs.setLockWait(files::LockWait::Poll);
         LONG knn = 10100;
-        const CheckResult r = CheckOrder(dct.REW, refs, CheckMode::Save, globals(), &knn);
+        FormFlags flags;
+        const CheckResult r = CheckOrder(dct.REW, refs, CheckMode::Save, flags, &knn);
         EXPECT_FALSE(r.passed);
         EXPECT_EQ(r.message, "Файл DATA/Ksz.dat занят другой программой - проверка не выполнена");
         ASSERT_NE(refs.readFault(), nullptr);

@@ -154,7 +154,7 @@ TEST_F(JournalReading, NewestFirstNumbersDescendingUndatedLeftOut) {
 }
 
 TEST(JournalSteps, DeleteFlagAndRecipientAroundTheForm) {
-    Globals g;
+    FormFlags g;
     journal::beforeDelete(g);
     EXPECT_EQ(g.PRI_DEL, 1);
     EXPECT_GT(journal::reset(g), 0);

@@ -8,6 +8,7 @@
 
 #include "data/window_thread.h"
 #include "orders/dictionary_references.h"
+#include "orders/memory_references.h"
 #include "orders_ui/update_rew_fixture.h"
 #include "platform/runtime/date.h"
 #include "support/temp_workdir.h"
@@ -48,7 +49,7 @@ class UpdateRewLogicTest : public ::testing::Test {
     }
 
     RewRecord& rew() { return thread_.dct.REW; }
-    Globals& g() { return globals(); }
+    FormFlags& g() { return thread_.form; }
 
     test::TempWorkdir dir_;
     test::KeptMessages messages_;
@@ -255,7 +256,7 @@ TEST_F(UpdateRewLogicTest, RememberPayerAddsOneEntryWithTheNextNumber) {
     EXPECT_EQ(f.MES_REW.utf8(), "Задание выполнено");
     f.MES_REW.clear();
     f.rememberPayer();
-    EXPECT_EQ(f.MES_REW.utf8(), "Задание выполнено");
+    EXPECT_EQ(f.MES_REW.utf8(), rew_messages::payerKnown);
 
     const auto payers = readRecords<KbpRecord>();
     ASSERT_EQ(payers.size(), 3u);
@@ -264,7 +265,7 @@ TEST_F(UpdateRewLogicTest, RememberPayerAddsOneEntryWithTheNextNumber) {
     EXPECT_EQ(added.N_PLA.utf8(), "ООО Новый");
     EXPECT_EQ(added.INN_PLA.utf8(), "7709999995");
     EXPECT_EQ(added.N_SC_A.utf8(), test::kPayerAccount);
-    EXPECT_EQ(added.MFO_A.raw(), "41234567 ");  // from the left, the leading zero gone
+    EXPECT_EQ(added.MFO_A.raw(), "041234567");  // nine digits, the leading zero kept
     EXPECT_EQ(added.K_SC_A.utf8(), "30101810400000000567");
     EXPECT_EQ(added.N_BANK.raw(), std::string(80, 'N'));
     // The order's own codes, never those of the last payer the search read.
@@ -279,14 +280,14 @@ TEST_F(UpdateRewLogicTest, RememberAddsNothingAfterAFailedCheckOrWhenDeleting) {
     rew().N_SC_A = test::kPayerAccount;
     rew().N_SC_B = test::kRecipientAccount;
 
+    // After a failed check nothing is stored, and the line says so rather than "done".
     g().ER = 1;
     f.rememberPayer();
-    EXPECT_EQ(f.MES_REW.utf8(), "Задание выполнено");
+    EXPECT_EQ(f.MES_REW.utf8(), rew_messages::notChecked);
     f.rememberRecipient();
-    EXPECT_EQ(f.MES_REW.utf8(), "Задание выполнено");
+    EXPECT_EQ(f.MES_REW.utf8(), rew_messages::notChecked);
 
-    // Deleting: the payer's button leaves the line empty, the recipient's says "done" all the
-    // same (it also runs when merely tabbed onto).
+    // Deleting: neither stores nor says anything.
     g().ER = 0;
     g().PRI_DEL = 1;
     f.MES_REW = "old";
@@ -294,18 +295,18 @@ TEST_F(UpdateRewLogicTest, RememberAddsNothingAfterAFailedCheckOrWhenDeleting) {
     EXPECT_TRUE(f.MES_REW.blank());
     f.MES_REW = "old";
     f.rememberRecipient();
-    EXPECT_EQ(f.MES_REW.utf8(), "Задание выполнено");
+    EXPECT_TRUE(f.MES_REW.blank());
 
     EXPECT_EQ(readRecords<KbpRecord>().size(), 1u);
     EXPECT_EQ(readRecords<PolRecord>().size(), 1u);
 }
 
-TEST_F(UpdateRewLogicTest, RememberWithoutAnAccountStoresNothingButSaysDone) {
+TEST_F(UpdateRewLogicTest, RememberWithoutAnAccountStoresNothingAndSaysWhy) {
     UpdateRewLogic& f = open(Request::Insert);
     f.rememberPayer();
-    EXPECT_EQ(f.MES_REW.utf8(), "Задание выполнено");
+    EXPECT_EQ(f.MES_REW.utf8(), rew_messages::noPayerAccount);
     f.rememberRecipient();
-    EXPECT_EQ(f.MES_REW.utf8(), "Задание выполнено");
+    EXPECT_EQ(f.MES_REW.utf8(), rew_messages::noRecipientAccount);
     EXPECT_TRUE(readRecords<KbpRecord>().empty());
     EXPECT_TRUE(readRecords<PolRecord>().empty());
 }
@@ -321,15 +322,16 @@ TEST_F(UpdateRewLogicTest, RememberRecipientCutsTheBankNameAndTakesTheOrdersKpp)
     rew().K_SC_B = "30101810400000000225";
     rew().N_BANK = std::string(60, 'A') + std::string(20, 'Z');
     f.rememberRecipient();
-    f.rememberRecipient();
     EXPECT_EQ(f.MES_REW.utf8(), "Задание выполнено");
+    f.rememberRecipient();  // a second press finds it listed
+    EXPECT_EQ(f.MES_REW.utf8(), rew_messages::recipientKnown);
     const auto list = readRecords<PolRecord>();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(+list[1].NOMER, 2);
     EXPECT_EQ(list[1].N_POL.utf8(), "ИП Иванов");
     EXPECT_EQ(list[1].INN_POL.utf8(), "500100732259");
     EXPECT_EQ(list[1].N_SC.utf8(), test::kRecipientAccount);
-    EXPECT_EQ(list[1].BIK.raw(), "44525225 ");
+    EXPECT_EQ(list[1].BIK.raw(), "044525225");  // nine digits, the leading zero kept
     EXPECT_EQ(list[1].KOR_SC.utf8(), "30101810400000000225");
     EXPECT_EQ(list[1].N_BANK.raw(), std::string(60, 'A'));
     EXPECT_EQ(list[1].KPP.utf8(), "771301001");
@@ -503,7 +505,7 @@ TEST_F(UpdateRewLogicTest, EnterInABikEntryCompletesThatSide) {
     EXPECT_EQ(f.MES_REW.utf8(), "Ошибочный код БИК ???");
     EXPECT_EQ(r.focus, "?REW:MFO_A");
     EXPECT_EQ(r.signal, beeps::threeTone);
-    EXPECT_EQ(rew().BANK_PLA.utf8(), "Набрано");
+    EXPECT_TRUE(rew().BANK_PLA.blank());  // no other bank's name beside an unknown BIK
 }
 
 TEST_F(UpdateRewLogicTest, ControlOffLetsAnIncompleteOrderThroughAndControlOnHidesOk) {
@@ -561,6 +563,63 @@ TEST_F(UpdateRewLogicTest, FormHoldsItsSevenFilesWhileOpen) {
     f.close();
     EXPECT_EQ(d.Relate.REW.openCount(), 0);
     EXPECT_EQ(d.Relate.KBP.openCount(), 0);
+}
+
+// A new order and a copy take one past the highest number of the journal: after a deletion
+// the count plus 1 is a number in use. Numbers that are not whole numbers do not count.
+TEST_F(UpdateRewLogicTest, NewOrderAndCopyTakeOnePastTheHighestNumber) {
+    std::vector<RewRecord> orders = journal(4);
+    orders[1].N_DOK = "7";     // 1, 7, 3, 4: count + 1 = 5, highest 7
+    orders[2].N_DOK = "12??";  // an unrenumbered copy
+    orders[3].N_DOK = "9а";
+    storeRecords(orders);
+    UpdateRewLogic& f = open(Request::Insert);
+    f.reset();
+    EXPECT_EQ(rew().N_DOK.utf8(), "8");
+    f.copyOrder();
+    EXPECT_EQ(rew().N_DOK.utf8(), "8??");
+}
+
+// Enter on an unknown BIK leaves no other bank's name or correspondent account beside it.
+TEST_F(UpdateRewLogicTest, UnknownBikClearsThatSidesBank) {
+    test::storeReferences();
+    UpdateRewLogic& f = open(Request::Insert);
+    DictionaryReferences refs(thread_.dct);
+    rew().MFO_A = test::kPayerBik;
+    ASSERT_TRUE(f.completeBank(BankSide::Payer, refs).passed);
+    rew().MFO_B = test::kRecipientBik;
+    ASSERT_TRUE(f.completeBank(BankSide::Recipient, refs).passed);
+    ASSERT_FALSE(rew().BANK_PLA.blank());
+    for (const BankSide side : {BankSide::Payer, BankSide::Recipient}) {
+        (side == BankSide::Payer ? rew().MFO_A : rew().MFO_B) = 999999567;
+        const CheckResult r = f.completeBank(side, refs);
+        EXPECT_FALSE(r.passed);
+        EXPECT_EQ(r.message, "Ошибочный код БИК ???");
+    }
+    EXPECT_TRUE(rew().BANK_PLA.blank());
+    EXPECT_TRUE(rew().K_SC_A.blank());
+    EXPECT_TRUE(rew().N_BANK.blank());
+    EXPECT_TRUE(rew().K_SC_B.blank());
+}
+
+// The journal lists by 99999 minus the date: a date past 10.10.2074 is refused on "Готово???"
+// and on OK, control switched off or not.
+TEST_F(UpdateRewLogicTest, DocumentDateTheJournalCannotListIsRefused) {
+    test::MemoryReferences refs;
+    UpdateRewLogic& f = open(Request::Insert);
+    test::completeOrder(rew());
+    for (const BYTE kontr : {0, 1}) {
+        g().KONTR = kontr;
+        rew().D_DOK = DATE(10, 11, 2074);
+        EXPECT_EQ(f.confirm(refs).message, rew_messages::dateTooLate);
+        EXPECT_FALSE(f.okVisible);
+        const CheckResult r = f.okPressed(refs);
+        EXPECT_FALSE(r.passed);
+        EXPECT_EQ(r.focus, "?REW:D_DOK");
+    }
+    g().KONTR = 1;
+    rew().D_DOK = DATE(10, 10, 2074);  // the last day it lists
+    EXPECT_TRUE(f.okPressed(refs).passed);
 }
 
 }  // namespace

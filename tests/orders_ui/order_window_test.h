@@ -93,6 +93,18 @@ class OrderWindowTest : public ::testing::Test {
         test::typeText(c, text);
         QTest::keyClick(c, Qt::Key_Return);
     }
+    // The same, leaving the entry with Tab: in a list's form Enter presses OK.
+    static void fill(ui::WindowProcedure* w, std::string_view name, const QString& text) {
+        QWidget* c = w ? w->control(name) : nullptr;
+        ASSERT_NE(c, nullptr) << name;
+        c->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(c)) e->selectAll();
+        if (auto* t = qobject_cast<QPlainTextEdit*>(c)) t->selectAll();
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) s->selectAll();
+        QTest::keyClick(c, Qt::Key_Delete);
+        test::typeText(c, text);
+        QTest::keyClick(c, Qt::Key_Tab);
+    }
     static void press(ui::WindowProcedure* w, std::string_view name) {
         auto* b = qobject_cast<QPushButton*>(w ? w->control(name) : nullptr);
         ASSERT_NE(b, nullptr) << name;

@@ -122,11 +122,10 @@ class RewTabTest : public test::OrderWindowTest {
 
 TEST_F(RewTabTest, ListsNewestFirstNumbersDescendingWithColumnsAndDetailPanel) {
     storeRecords(sampleJournal());
-    globals().PRI_DEL = 1;
     RewTab* j = openJournal();
     EXPECT_EQ(j->windowTitle(), "Сводный журнал платежных поручений");
     EXPECT_EQ(files::globalErrors().procedureName(), "rew_tab");
-    EXPECT_EQ(globals().PRI_DEL, 0);
+    EXPECT_EQ(j->thread().form.PRI_DEL, 0);
     EXPECT_EQ(j->tData(), today());
     // Resizable, never smaller than designed; REW and KBP held open (KBP for the form).
     EXPECT_EQ(j->minimumSize(), j->units().size(396, 305));
@@ -306,7 +305,7 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
     enter(f, "?REW:NAME", "Оплата новая");
     saveWithoutChecks(f);
     EXPECT_EQ(j->nestedWindow(), nullptr);
-    ASSERT_EQ(rows(j).front(), "7 ООО Новый плательщик");  // newest: at the top, highlighted
+    ASSERT_EQ(rows(j).front(), "100 ООО Новый плательщик");  // newest: at the top, highlighted
     EXPECT_EQ(j->list()->currentRow(), 0);
     EXPECT_EQ(shown(j, "?REW:N_PLA"), "ООО Новый плательщик");
     EXPECT_EQ(shown(j, "?REW:NAME"), "Оплата новая");
@@ -331,11 +330,11 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
     f = form(j);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->request(), Request::Delete);
-    EXPECT_EQ(globals().PRI_DEL, 1);
+    EXPECT_EQ(j->thread().form.PRI_DEL, 1);
     EXPECT_EQ(f->windowTitle(), "Удалить???");
     press(f, "?OK");
-    EXPECT_EQ(globals().PRI_DEL, 0);
-    EXPECT_EQ(rows(j), (std::vector<std::string>{"7 ООО Новый плательщик", "10 ЗАО Trade House",
+    EXPECT_EQ(j->thread().form.PRI_DEL, 0);
+    EXPECT_EQ(rows(j), (std::vector<std::string>{"100 ООО Новый плательщик", "10 ЗАО Trade House",
                                                  "9 ИП Торговцев", "2 ООО «ТОРГ-СЕРВИС»",
                                                  "1 ООО «Ромашка»"}));
     EXPECT_EQ(readRecords<RewRecord>().size(), 6u);
@@ -344,16 +343,54 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
     EXPECT_EQ(shown(j, "?REW:N_PLA").toStdString(), highlighted(j).N_PLA.utf8());
 }
 
+// Each journal keeps the form's flags of its own: a deletion pending in one journal, control
+// switched off there or a check failed there never reaches a form another journal opens.
+TEST_F(RewTabTest, TwoJournalsKeepTheirOwnFormFlags) {
+    storeRecords(sampleJournal());
+    RewTab* a = openJournal();
+    RewTab* b = openJournal();
+    ASSERT_NE(&a->thread(), &b->thread());
+
+    press(a, "?Delete");
+    UpdateRewWindow* deleting = form(a);
+    ASSERT_NE(deleting, nullptr);
+    press(b, "?Insert");
+    UpdateRewWindow* adding = form(b);
+    ASSERT_NE(adding, nullptr);
+    EXPECT_FALSE(adding->control("?OK")->isVisible());  // no OK before the checks pass
+    press(adding, "?BUTTON7");
+    EXPECT_FALSE(adding->control("?OK")->isVisible());  // the empty order was checked
+    EXPECT_NE(shown(adding, "?MES_REW"), "Нажмите ОК для записи в базу");
+    EXPECT_EQ(b->thread().form.ER, 1);
+    EXPECT_EQ(a->thread().form.ER, 0);
+    EXPECT_EQ(a->thread().form.PRI_DEL, 1);
+    press(deleting, "?CANCEL");
+    EXPECT_EQ(readRecords<RewRecord>().size(), 6u);
+
+    // Control switched off in a form of journal A leaves journal B's form checking.
+    press(a, "?Insert");
+    UpdateRewWindow* unchecked = form(a);
+    ASSERT_NE(unchecked, nullptr);
+    press(unchecked, "?BUTTON8");
+    EXPECT_EQ(a->thread().form.KONTR, 1);
+    press(adding, "?BUTTON7");
+    EXPECT_FALSE(adding->control("?OK")->isVisible());
+    EXPECT_EQ(b->thread().form.KONTR, 0);
+    press(adding, "?CANCEL");
+    press(unchecked, "?CANCEL");
+    EXPECT_EQ(readRecords<RewRecord>().size(), 6u);
+}
+
 TEST_F(RewTabTest, DeleteCancelledOrAskedByKeyStillEndsWithTheFlagDown) {
     storeRecords(sampleJournal());
     RewTab* j = openJournal();
     QTest::keyClick(j->list()->view(), Qt::Key_Delete);
     UpdateRewWindow* f = form(j);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(globals().PRI_DEL, 1);
+    EXPECT_EQ(j->thread().form.PRI_DEL, 1);
     press(f, "?CANCEL");
     EXPECT_EQ(j->nestedWindow(), nullptr);
-    EXPECT_EQ(globals().PRI_DEL, 0);
+    EXPECT_EQ(j->thread().form.PRI_DEL, 0);
     EXPECT_EQ(rows(j).size(), 5u);
 
     // Insert from the context menu clears K_POL too.
@@ -402,7 +439,7 @@ TEST_F(RewTabTest, TwoJournalsOnTwoThreadsEachWithItsFormClosedInEitherOrder) {
         saveWithoutChecks(secondForm);
         EXPECT_TRUE(secondForm.isNull() || !secondForm->isVisible());
         const auto listed = rows(second);
-        const std::string saved = firstEndsFirst ? "7 ООО Второй" : "10 ООО Второй";
+        const std::string saved = firstEndsFirst ? "100 ООО Второй" : "10 ООО Второй";
         EXPECT_NE(std::find(listed.begin(), listed.end(), saved), listed.end());
         press(second, "?Close");
         flush();

@@ -75,6 +75,18 @@ class UpdateRewTest : public test::OrderWindowTest {
         enter("?REW:NAME", "Оплата по счету 17");
     }
 
+    // The print file gets its one record when printing starts, so the preview shows: leave it.
+    static void closePreview() {
+        QWidget* preview = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QStringLiteral("PreviewWindow"))
+                    preview = w;
+            return preview != nullptr;
+        }));
+        preview->close();
+    }
+
     WindowThread thread_;
     QPointer<UpdateRewWindow> form_;
     std::optional<BYTE> response_;
@@ -87,7 +99,7 @@ TEST_F(UpdateRewTest, NewOrderIsNumberedAndSavedOnlyAfterTheChecksPass) {
     EXPECT_EQ(shown("?REW:N_DOK"), "12");
     EXPECT_EQ(shown("?REW:N_D"), "N");
     EXPECT_FALSE(okVisible());
-    EXPECT_EQ(QApplication::focusWidget(), ctl("?BUTTON10"));
+    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:N_D"));  // the first entry
 
     typeCompleteOrder();
     enter("?REW:D_DOK", "15/03/2024");
@@ -217,12 +229,59 @@ TEST_F(UpdateRewTest, TheAmountEntryRefusesAMinus) {
         EXPECT_EQ(+thread_.dct.REW.SUMMA, 1000.00) << typed;
         EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:SUMMA")) << typed;
     }
-    press("?BUTTON8");  // control off: only the entry stands in the way
+    // Control off, Готово??? and OK are refused while the minus is on screen: each names the
+    // entry, none acts on the amount the order held before.
+    for (const char* button : {"?BUTTON8", "?BUTTON7"}) {
+        press(button);
+        EXPECT_EQ(shown("?MES_REW"), "Неверное значение: Сумма платежа") << button;
+        EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:SUMMA")) << button;
+    }
+    EXPECT_FALSE(okVisible());
+    EXPECT_EQ(thread_.form.KONTR, 0);
+    EXPECT_TRUE(readRecords<RewRecord>().empty());
+}
+
+// Every button first takes what the entry being edited shows, also when it was pressed without
+// the focus leaving the entry, as a press through the accessibility tree does.
+TEST_F(UpdateRewTest, ButtonsTakeTheEntryBeingEdited) {
+    open(Request::Insert);
+    typeCompleteOrder();
+    auto typeWithoutLeaving = [&](std::string_view name, const QString& text) {
+        auto* e = ctl<QLineEdit>(name);
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        test::typeText(e, text);
+    };
+    auto* ready = ctl<QPushButton>("?BUTTON7");
+    ASSERT_NE(ready, nullptr);
+
+    typeWithoutLeaving("?REW:SUMMA", "2500.00");
+    ready->click();
+    flush();
+    EXPECT_EQ(+thread_.dct.REW.SUMMA, 2500.00);
+    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
+    EXPECT_TRUE(okVisible());
+
+    // The payer's account made wrong and "Готово???" pressed at once: the checks see it.
+    typeWithoutLeaving("?REW:N_SC_A", "40702810900000000013");
+    ready->click();
+    flush();
+    EXPECT_EQ(shown("?MES_REW"), "Некорр.счет плательщ.(по ключу)");
+    EXPECT_FALSE(okVisible());
+
+    // Fixed, checked, and the amount changed once more: OK pressed at once saves that amount.
+    typeWithoutLeaving("?REW:N_SC_A", QString::fromUtf8(test::kPayerAccount.data()));
     press("?BUTTON7");
-    press("?OK");
+    ASSERT_TRUE(okVisible());
+    typeWithoutLeaving("?REW:SUMMA", "3000.00");
+    ctl<QPushButton>("?OK")->click();
+    flush();
+    ASSERT_EQ(response_, UpdateRewWindow::RequestCompleted);
     const auto orders = readRecords<RewRecord>();
     ASSERT_EQ(orders.size(), 1u);
-    EXPECT_EQ(+orders[0].SUMMA, 1000.00);
+    EXPECT_EQ(+orders[0].SUMMA, 3000.00);
 }
 
 TEST_F(UpdateRewTest, OkThatFailsItsChecksKeepsTheFormOpen) {
@@ -263,7 +322,7 @@ TEST_F(UpdateRewTest, ChosenPayerAndRecipientShowInTheirFields) {
 
 TEST_F(UpdateRewTest, DeleteModeShowsOkAtOnceAndDeletesWithoutChecks) {
     storeRecords(journal(3));
-    globals().PRI_DEL = 1;
+    thread_.form.PRI_DEL = 1;
     open(Request::Delete, 1);
     EXPECT_EQ(form_->windowTitle(), "Удалить???");
     EXPECT_EQ(shown("?REW:N_DOK"), "2");
@@ -276,7 +335,7 @@ TEST_F(UpdateRewTest, DeleteModeShowsOkAtOnceAndDeletesWithoutChecks) {
     ASSERT_EQ(orders.size(), 2u);
     EXPECT_EQ(orders[0].N_DOK.utf8(), "1");
     EXPECT_EQ(orders[1].N_DOK.utf8(), "3");
-    EXPECT_EQ(globals().PRI_DEL, 0);
+    EXPECT_EQ(thread_.form.PRI_DEL, 0);
 }
 
 TEST_F(UpdateRewTest, ChangeWritesBackTheOrder) {
@@ -325,33 +384,34 @@ TEST_F(UpdateRewTest, CloseCancelsAndClearsTheSwitch) {
     enter("?REW:N_POL", "ООО Черновик");
     press("?CANCEL");
     EXPECT_EQ(response_, UpdateRewWindow::RequestCancelled);
-    EXPECT_EQ(globals().KONTR, 0);
+    EXPECT_EQ(thread_.form.KONTR, 0);
     EXPECT_TRUE(readRecords<RewRecord>().empty());
 }
 
-TEST_F(UpdateRewTest, TabbingOntoRememberRecipientStoresTheRecipient) {
+// Tab passes over "Запомнить  получателя" without storing anything; a press stores, a second
+// press says the recipient is listed.
+TEST_F(UpdateRewTest, RememberRecipientActsOnlyWhenPressed) {
     open(Request::Insert);
     enter("?REW:N_SC_B", QString::fromUtf8(test::kRecipientAccount.data()));
     enter("?REW:N_POL", "ООО Получатель");
     enter("?REW:MFO_B", "044525225");
-    EXPECT_TRUE(readRecords<PolRecord>().empty());
-
-    // The control before it in the tab order.
-    QWidget* before = ctl("?REW:D_DOK");
-    before->setFocus();
-    QTest::keyClick(before, Qt::Key_Tab);
+    // Reading order: "Напечатать" stands before it on the top row.
+    ctl("?BUTTON4")->setFocus();
+    QTest::keyClick(ctl("?BUTTON4"), Qt::Key_Tab);
     flush();
     ASSERT_EQ(QApplication::focusWidget(), ctl("?BUTTON3"));
+    EXPECT_TRUE(readRecords<PolRecord>().empty());
+    EXPECT_NE(shown("?MES_REW"), "Задание выполнено");
+
+    press("?BUTTON3");
     EXPECT_EQ(shown("?MES_REW"), "Задание выполнено");
+    press("?BUTTON3");
+    EXPECT_EQ(shown("?MES_REW"), "Получатель с этим счетом уже в списке");
     const auto list = readRecords<PolRecord>();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(+list[0].NOMER, 1);
     EXPECT_EQ(list[0].N_SC.utf8(), test::kRecipientAccount);
-    EXPECT_EQ(list[0].BIK.utf8(), "44525225");
-
-    // Pressing it as well adds nothing more.
-    press("?BUTTON3");
-    EXPECT_EQ(readRecords<PolRecord>().size(), 1u);
+    EXPECT_EQ(list[0].BIK.utf8(), "044525225");
 }
 
 TEST_F(UpdateRewTest, RememberPayerOnPress) {
@@ -359,8 +419,9 @@ TEST_F(UpdateRewTest, RememberPayerOnPress) {
     enter("?REW:N_SC_A", QString::fromUtf8(test::kPayerAccount.data()));
     enter("?REW:N_PLA", "ООО Ромашка");
     press("?BUTTON10");
-    press("?BUTTON10");
     EXPECT_EQ(shown("?MES_REW"), "Задание выполнено");
+    press("?BUTTON10");
+    EXPECT_EQ(shown("?MES_REW"), "Плательщик с этим счетом уже в списке");
     const auto payers = readRecords<KbpRecord>();
     ASSERT_EQ(payers.size(), 1u);
     EXPECT_EQ(payers[0].N_PLA.utf8(), "ООО Ромашка");
@@ -440,6 +501,7 @@ TEST_F(UpdateRewTest, PrintTakesTheSnapshotAndResetsTheFormAfterwards) {
     thread_.handOver.PLAT =
         3;  // chosen in the payers' list meanwhile: the reset after printing takes it
     press("?BUTTON4");
+    closePreview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return thread_.handOver.PLAT == 0; }));
     EXPECT_EQ(globals().N_DOK_REW.utf8(), "5");
     EXPECT_EQ(globals().SUMMA_REW, 1500.25);
@@ -450,6 +512,7 @@ TEST_F(UpdateRewTest, PrintTakesTheSnapshotAndResetsTheFormAfterwards) {
 
     spin108->stepDown();  // "00"
     press("?BUTTON4");
+    closePreview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return globals().N_D.equalsUtf8("N"); }));
 }
 

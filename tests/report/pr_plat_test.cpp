@@ -22,6 +22,7 @@
 #include "platform/ui/settings_store.h"
 #include "print/print_snapshot.h"
 #include "print/ui/pr_plat.h"
+#include "support/record_store.h"
 #include "support/temp_workdir.h"
 #include "window_wait.h"
 
@@ -177,11 +178,16 @@ TEST_F(PrPlatTest, ThePrinterDialogSpeaksTheCaptionTable) {
     ASSERT_TRUE(waitUntil([&] { return !responses.empty(); }));
 }
 
-TEST_F(PrPlatTest, AnEmptyPrpPrintsNothing) {
+// A print file that is missing or empty gets its one record: printing never silently comes out
+// with no page.
+TEST_F(PrPlatTest, AnEmptyPrpGetsItsRecordAndPrintsOnePage) {
     run();
+    PreviewWindow* preview = waitForPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->pageCount(), 1);
+    preview->reject();
     ASSERT_TRUE(waitUntil([&] { return !responses.empty(); }));
-    EXPECT_EQ(visibleWindow<PreviewWindow>(QStringLiteral("PreviewWindow")), nullptr);
-    EXPECT_EQ(responses, std::vector<BYTE>{WindowThread::RequestCompleted});
+    EXPECT_EQ(test::readRecords<PrpRecord>().size(), 1u);
     EXPECT_EQ(thread.dct.Relate.PRP.openCount(), 0);
     EXPECT_EQ(files::globalErrors().procedureName(), "UpdateRew");
 }

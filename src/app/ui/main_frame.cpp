@@ -67,7 +67,7 @@ MainFrame::MainFrame(WindowThread& mainThread)
     start->setObjectName(QStringLiteral("?StartMenu"));
     signOn_ = start->addAction(QStringLiteral("Ввод кода и пароля для запуска системы"));
     signOn_->setObjectName(QStringLiteral("?SignOn"));
-    signOn_->setStatusTip(QStringLiteral("Remove item to Windows Clipboard"));
+    signOn_->setStatusTip(QStringLiteral("Ввод кода и пароля пользователя и запуск системы"));
 
     start->addSeparator();
     loadDirectory_ = start->addAction(QStringLiteral("Загрузить справочник БИК (ED807)…"));
@@ -84,9 +84,11 @@ MainFrame::MainFrame(WindowThread& mainThread)
             [this] { (new exchange::Ed807LoadWindow(this))->start(); });
 
     ui::setDesktopOrigin([this] { return centralWidget()->mapToGlobal(QPoint(0, 0)); });
+    ui::setProgramFrame(this);
 }
 
 MainFrame::~MainFrame() {
+    ui::setProgramFrame(nullptr);
     ui::setDesktopOrigin({});
 }
 

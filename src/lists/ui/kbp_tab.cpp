@@ -37,16 +37,24 @@ const std::vector<ControlDecl>& listControls() {
                       .width = 87,
                       .align = Align::Right,
                       .headerAlign = Align::Center},
+                     // Two payers at two banks differ by more than the account: BIK and name.
+                     {.header = "БИК",
+                      .field = "KBP:MFO_A",
+                      .picture = "s9",
+                      .width = 40,
+                      .headerAlign = Align::Center},
                      {.header = "Банк",
                       .field = "KBP:N_BANK",
                       .picture = "s40",
-                      .width = 144,
+                      .width = 110,
                       .headerAlign = Align::Center},
+                     // The rest of the list's width, so that the header is on screen; longer
+                     // names run on past the edge.
                      {.header = "Плательщик",
                       .field = "KBP:N_PLA",
                       .picture = "s60",
-                      .width = 640,
-                      .headerAlign = Align::Center}}},
+                      .width = 92,
+                      .headerAlign = Align::Left}}},
         button("?SELECT", "&Выбрать для плат.документа", 3, 172, 127, 12),
         button("?INSERT", "&Добавить", 160, 173, 46, 12),
         button("?CHANGE", "&Изменить", 218, 172, 49, 12),
@@ -134,6 +142,15 @@ KbpForm::KbpForm(WindowThread& thread, ui::WindowProcedure* caller)
 
 bool KbpForm::completion() {
     return shown(checkPayer(dct().KBP));
+}
+
+void KbpForm::opened() {
+    ReferenceForm::opened();
+    // A cleared new record would offer 0 to every payer, and the list would hold several 0s.
+    if (request() == Request::Insert && dct().KBP.NOMER == 0) {
+        dct().KBP.NOMER = proposedPayerNumber(dct().Access.KBP);
+        display();
+    }
 }
 
 KbpTab* KBP_TAB(ui::WindowProcedure& caller, ui::Done done) {

@@ -16,7 +16,8 @@ class KbpTab : public ReferenceList {
     void choose() override;
 };
 
-// The payer's update form `KBP_FORM`: OK stores only details that pass the checks.
+// The payer's update form `KBP_FORM`: a new payer is offered a free number; OK stores only
+// details that pass the checks.
 class KbpForm : public ReferenceForm {
     Q_OBJECT
   public:
@@ -25,6 +26,7 @@ class KbpForm : public ReferenceForm {
 
   protected:
     bool completion() override;
+    void opened() override;
 };
 
 // Runs the payers list nested on `caller`'s thread; returns at once with the window.

@@ -54,6 +54,14 @@ const std::vector<ControlDecl>& listControls() {
     return c;
 }
 
+// The lines of the explanation stand under one prompt: each is named for a screen reader.
+ControlDecl spokenEntry(std::string_view name, std::string_view use, int x, int y,
+                        std::string_view spoken) {
+    ControlDecl d = entry(name, use, "s70", x, y, 292);
+    d.spoken = spoken;
+    return d;
+}
+
 const std::vector<ControlDecl>& formControls() {
     static const std::vector<ControlDecl> c = {
         button("?OK", "OK", 181, 83, 40, 12),
@@ -67,10 +75,10 @@ const std::vector<ControlDecl>& formControls() {
         prompt("Код:", 4, 9),
         entry("?KNN:KOD", "KNN:KOD", "n_5b", 20, 8),
         {.kind = ControlKind::Prompt, .text = "Расшифровка:", .x = 4, .y = 19, .w = 52, .h = 10},
-        entry("?KNN:N1", "KNN:N1", "s70", 2, 29, 292),
-        entry("?KNN:N2", "KNN:N2", "s70", 2, 41, 292),
-        entry("?KNN:N3", "KNN:N3", "s70", 0, 55, 292),
-        entry("?KNN:N4", "KNN:N4", "s70", 2, 68, 292),
+        spokenEntry("?KNN:N1", "KNN:N1", 2, 29, "Расшифровка, строка 1"),
+        spokenEntry("?KNN:N2", "KNN:N2", 2, 41, "Расшифровка, строка 2"),
+        spokenEntry("?KNN:N3", "KNN:N3", 0, 55, "Расшифровка, строка 3"),
+        spokenEntry("?KNN:N4", "KNN:N4", 2, 68, "Расшифровка, строка 4"),
     };
     return c;
 }
@@ -98,7 +106,7 @@ void KnnTab::choose() {
 
 ui::WindowDecl KnnForm::decl() {
     return {.procedure = "knn_form",
-            .title = "Ввод-корретировка кодов KNF-неконвертируемые счета",
+            .title = "Ввод-корректировка кодов KNF-неконвертируемые счета",
             .x = 18,
             .y = 5,
             .w = 301,

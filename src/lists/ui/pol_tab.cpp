@@ -119,26 +119,17 @@ ui::WindowDecl PolTab::decl() {
 }
 
 PolTab::PolTab(WindowThread& thread, ui::WindowProcedure* caller)
-    : ReferenceList(
-          thread, caller, decl(), "POL",
-          {"?BROWSE:1", "?SELECT:2", "?INSERT:3", "?CHANGE:3", "?DELETE:3", "?CLOSE", false},
-          [](ui::WindowProcedure& c) { return new UpdatePolWindow(threadOf(c), &c); }) {}
+    : ReferenceList(thread, caller, decl(), "POL",
+                    {"?BROWSE:1", "?SELECT:2", "?INSERT:3", "?CHANGE:3", "?DELETE:3", "?CLOSE"},
+                    [](ui::WindowProcedure& c) { return new UpdatePolWindow(threadOf(c), &c); }) {}
 
 void PolTab::opened() {
     ReferenceList::opened();
     frameOnly(*this);
-    if (QWidget* b = control("?SELECT:2")) b->installEventFilter(this);
 }
 
 void PolTab::choose() {
     chooseRecipient(dct().POL, thread().handOver);
-}
-
-bool PolTab::eventFilter(QObject* watched, QEvent* event) {
-    // The select button hands over when it merely gets the focus, too.
-    if (event->type() == QEvent::FocusIn && watched == control("?SELECT:2") && !isClosing())
-        choose();
-    return ReferenceList::eventFilter(watched, event);
 }
 
 ui::WindowDecl UpdatePolWindow::decl() {

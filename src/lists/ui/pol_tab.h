@@ -5,8 +5,8 @@
 namespace pordex::lists {
 
 // The standard recipients list `POL_TAB`: the recipients of POL by number (number 0 is outside
-// the key and not listed), with a step locator on the number. Every event of the select button,
-// its getting the focus included, hands the highlighted recipient's number over as K_POL.
+// the key and not listed), with a step locator on the number. The select button, Enter and a
+// double click hand the highlighted recipient's number over as K_POL; nothing else does.
 class PolTab : public ReferenceList {
     Q_OBJECT
   public:
@@ -16,7 +16,6 @@ class PolTab : public ReferenceList {
   protected:
     void opened() override;
     void choose() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The recipient's update form `UpdatePol`: its title names the request; a number entry that gets

@@ -1,7 +1,10 @@
 #include "lists/ui/reference_list.h"
 
+#include <QKeyEvent>
+
 #include "orders/check_order.h"
 #include "platform/system/beep.h"
+#include "platform/ui/bound_controls.h"
 #include "platform/ui/record_slots.h"
 #include "platform/ui/visible_signal.h"
 
@@ -60,6 +63,20 @@ ReferenceForm::ReferenceForm(WindowThread& thread, ui::WindowProcedure* caller,
 void ReferenceForm::opened() {
     UpdateForm::opened();
     ActionMessage = WindowThread::actionMessage(request());
+    tabInReadingOrder();
+}
+
+bool ReferenceForm::takeKey(int control, QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const ui::Control* c = control >= 1 && control <= static_cast<int>(controls().size())
+                               ? &controls()[static_cast<std::size_t>(control - 1)]
+                               : nullptr;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && c && c->bound &&
+        okControl() != 0) {
+        post(okControl());
+        return true;
+    }
+    return UpdateForm::takeKey(control, event);
 }
 
 bool ReferenceForm::shown(const std::optional<DetailFailure>& failure) {

@@ -68,6 +68,8 @@ class ReferenceForm : public ProgramWindow<ui::UpdateForm> {
 
   protected:
     void opened() override;
+    // Enter in an entry presses OK, as in any dialog.
+    bool takeKey(int control, QKeyEvent* event) override;
 
     // A check that failed goes on the message line, with the signal and the focus on its field,
     // and the form stays open with what was typed; true when nothing failed. A deletion is not

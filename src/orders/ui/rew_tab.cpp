@@ -176,7 +176,7 @@ void RewTab::init() {
     dct().Relate.REW.open();
     dct().Relate.KBP.open();
     filesOpen_ = true;
-    journal::opened();
+    journal::opened(thread().form);
 }
 
 void RewTab::opened() {
@@ -191,7 +191,7 @@ void RewTab::opened() {
     // is set here, whichever way it was asked for.
     connect(l, &ui::BrowseList::aboutToAsk, this, [this](Request request) {
         if (request == Request::Insert) journal::beforeInsert(thread().handOver);
-        if (request == Request::Delete) journal::beforeDelete();
+        if (request == Request::Delete) journal::beforeDelete(thread().form);
     });
     // The list has read its page again around the order the form left: the rest of the reset.
     connect(l, &ui::BrowseList::asked, this, [this](Request, BYTE) {
@@ -213,7 +213,7 @@ void RewTab::opened() {
 }
 
 void RewTab::resetSteps() {
-    T_DATA_ = journal::reset();
+    T_DATA_ = journal::reset(thread().form);
     takeSearch();
 }
 

@@ -1,14 +1,18 @@
 #include "orders/ui/update_rew.h"
 
-#include "platform/ui/file_wait.h"
-
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <cstring>
 
 #include "calendar/ui/calendar_window.h"
 #include "data/tax_rules.h"
@@ -19,10 +23,10 @@
 #include "orders/ui/update_rew_layout.h"
 #include "orders/update_rew_logic.h"
 #include "platform/system/beep.h"
-#include "platform/ui/file_wait.h"
 #include "platform/system/program_start.h"
 #include "platform/system/qt_text.h"
 #include "platform/ui/bound_controls.h"
+#include "platform/ui/file_wait.h"
 #include "platform/ui/visible_signal.h"
 #include "print/print_snapshot.h"
 #include "print/ui/pr_plat.h"
@@ -66,14 +70,38 @@ void UpdateRewWindow::opened() {
     }
     // An amount has no sign.
     if (auto* summa = controlAs<ui::PictureEntry>("?REW:SUMMA")) summa->setRefusesMinus(true);
-    // The recipient's remember button acts on every event, receiving the focus included.
-    if (QWidget* b = control("?BUTTON3")) b->installEventFilter(this);
     // The choose buttons drop an earlier choice and the message as soon as they get the focus.
     for (const char* name : {"?BUTTON5", "?BUTTON6"})
         if (QWidget* b = control(name)) b->installEventFilter(this);
 
     setWindowTitle(qs(logic_->title()));
-    if (QWidget* first = control("?BUTTON10")) first->setFocus();
+    if (request() == Request::Delete) {
+        showForDeleting();
+        return;
+    }
+    // A beep alone is easily missed: the line says why the purpose takes no more.
+    if (auto* purpose = controlAs<ui::TextBoxControl>("?REW:NAME"))
+        connect(purpose, &ui::TextBoxControl::full, this, [this] {
+            if (!logic_ || isClosing()) return;
+            logic_->MES_REW = kPurposeFull;
+            display();
+        });
+    if (QWidget* first = tabInReadingOrder()) first->setFocus();
+}
+
+void UpdateRewWindow::showForDeleting() {
+    // The order is shown as it stands, to be confirmed or left: nothing in it can be typed over
+    // and no button but OK and "Закрыть" acts.
+    for (const ui::Control& c : controls()) {
+        if (auto* e = qobject_cast<QLineEdit*>(c.widget)) e->setReadOnly(true);
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(c.widget)) s->setReadOnly(true);
+        if (auto* t = qobject_cast<QPlainTextEdit*>(c.widget)) t->setReadOnly(true);
+        if (c.decl->kind == ui::ControlKind::Button && c.widget && c.decl->name != "?OK" &&
+            c.decl->name != "?CANCEL")
+            c.widget->hide();
+    }
+    tabInReadingOrder();
+    if (QWidget* cancel = control("?CANCEL")) cancel->setFocus();
 }
 
 void UpdateRewWindow::reset(bool force) {
@@ -83,9 +111,39 @@ void UpdateRewWindow::reset(bool force) {
     if (firstReset_) {
         firstReset_ = false;
         logic_->opened();
+        shownAtOpening_ = dct().REW;
     }
     showState();
     UpdateForm::reset(force);
+}
+
+bool UpdateRewWindow::unsaved() const {
+    for (const ui::Control& c : controls())
+        if (c.bound && c.bound->pending()) return true;
+    return std::memcmp(&shownAtOpening_, &dct().REW, sizeof shownAtOpening_) != 0;
+}
+
+void UpdateRewWindow::reject() {
+    if (isClosing() || asking_ || nestedWindow()) return;
+    if (request() == Request::Delete || !unsaved()) {
+        UpdateForm::reject();
+        return;
+    }
+    // Esc is pressed by mistake more often than "Закрыть": typed work is not dropped unasked.
+    asking_ = true;
+    auto* box = new QMessageBox(QMessageBox::Question, windowTitle(), qs(kCloseUnsaved),
+                                QMessageBox::Yes | QMessageBox::No, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::No);
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    QPointer<UpdateRewWindow> self(this);
+    connect(box, &QMessageBox::finished, this, [self](int answer) {
+        if (!self) return;
+        self->asking_ = false;
+        if (answer == QMessageBox::Yes && !self->isClosing()) self->post(self->cancelControl());
+    });
+    box->open();
 }
 
 void UpdateRewWindow::showState() {
@@ -114,6 +172,9 @@ void UpdateRewWindow::followOrderDate() {
 void UpdateRewWindow::showCheck(const CheckResult& result) {
     for (const Beep& b : result.signal) sys::beep(b.tone, b.duration);
     showState();
+    // After a pass Enter saves: the focus waits on OK.
+    if (result.passed && result.showOk && logic_->okVisible)
+        if (QWidget* ok = control("?OK")) ok->setFocus(Qt::OtherFocusReason);
     // The bell is not heard on most desktops: the message line shows the signal too.
     if (!result.passed) ui::flashControl(control("?MES_REW"));
     if (!result.passed && !result.focus.empty())
@@ -155,6 +216,16 @@ bool UpdateRewWindow::takeKey(int control, QKeyEvent* event) {
     return UpdateForm::takeKey(control, event);
 }
 
+void UpdateRewWindow::takeUnread(int number) {
+    if (!logic_) return;
+    // The user pressed a button and nothing happened: the line says which entry stopped it.
+    QWidget* w = control(number);
+    const QString name = w ? w->accessibleName() : QString();
+    logic_->MES_REW = std::string(kUnreadEntry) + name.toStdString();
+    display();
+    ui::flashControl(control("?MES_REW"));
+}
+
 void UpdateRewWindow::takeAccepted(int number) {
     const std::string_view name = number >= 1 && number <= static_cast<int>(controls().size())
                                       ? controls()[static_cast<std::size_t>(number - 1)].decl->name
@@ -173,6 +244,7 @@ void UpdateRewWindow::takeAccepted(int number) {
         showState();
     } else if (name == "?BUTTON9") {
         logic_->copyOrder();
+        shownAtOpening_ = dct().REW;  // the copy is stored: nothing of it is unsaved yet
         showState();
     } else if (name == "?BUTTON15") {
         updateVariables();  // the date typed decides the rules
@@ -304,11 +376,6 @@ void UpdateRewWindow::startCalculator() {
 }
 
 bool UpdateRewWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && watched == control("?BUTTON3") && logic_ &&
-        !isClosing()) {
-        logic_->rememberRecipient();
-        showState();
-    }
     // Not while a list is still handing back: its choice is taken over first.
     if (event->type() == QEvent::FocusIn && logic_ && !isClosing() && !nestedWindow() &&
         (watched == control("?BUTTON5") || watched == control("?BUTTON6"))) {

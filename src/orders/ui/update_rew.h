@@ -39,11 +39,15 @@ class UpdateRewWindow : public ProgramWindow<ui::UpdateForm> {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void takeFieldEvent(int control, ui::FieldEvent event) override;
     bool takeKey(int control, QKeyEvent* event) override;
+    void reject() override;
+    void takeUnread(int control) override;
 
   private:
     // What a run of the checks asks the window to show: the signal, the focus, the OK button.
     void showCheck(const CheckResult& result);
     void showState();
+    // A deletion: the order read-only with the question, OK and "Закрыть" only.
+    void showForDeleting();
     void followOrderDate();
     void print();
     // "Выбрать из списка", "Выбрать стандартного" and the VO-code button: the list nested on
@@ -60,11 +64,18 @@ class UpdateRewWindow : public ProgramWindow<ui::UpdateForm> {
     // it).
     std::string tryChecks(const std::function<CheckResult()>& checks, CheckResult& result);
     // The same, waited for under the note until done, then shown by `show`.
-    void runChecks(std::function<CheckResult()> checks, std::function<void(const CheckResult&)> show);
+    void runChecks(std::function<CheckResult()> checks,
+                   std::function<void(const CheckResult&)> show);
+
+    // Whether the order differs from what the form showed when it opened, or an entry holds
+    // typing not yet taken.
+    bool unsaved() const;
 
     std::unique_ptr<UpdateRewLogic> logic_;
     std::unique_ptr<DictionaryReferences> refs_;
     bool firstReset_ = true;
+    RewRecord shownAtOpening_{};
+    bool asking_ = false;
 };
 
 // Runs the payment-order form nested on `caller`'s thread with the request the caller left in
@@ -75,5 +86,12 @@ UpdateRewWindow* UpdateRew(WindowThread& thread, ui::WindowProcedure* caller, ui
 
 // The message line's text when no calculator program can be started.
 inline constexpr std::string_view kNoCalculator = "Калькулятор не найден !!!";
+// The message line's start when a button was refused for an entry that does not read.
+inline constexpr std::string_view kUnreadEntry = "Неверное значение: ";
+// The message line when the purpose is full.
+inline constexpr std::string_view kPurposeFull = "Назначение платежа: не более 210 знаков";
+// The question Esc asks when the order holds changes not saved.
+inline constexpr std::string_view kCloseUnsaved =
+    "Изменения не записаны в базу. Закрыть без записи?";
 
 }  // namespace pordex

@@ -156,6 +156,10 @@ class RecordFile {
     Status get(RowId id, void* out);
     // Number of records in the file (also those outside OPT keys); -1 after a reported failure.
     std::int64_t count();
+    // The highest value among the texts of field `field` that are whole numbers (digits only,
+    // blanks on either side aside, at most 18 of them); 0 when there is none, -1 after a
+    // reported failure. The store works it out inside one query.
+    std::int64_t highestNumber(std::size_t field);
 
     // Appends to `out` up to `n` records read from `from` in `direction` (backward: nearest
     // first), taking only those `filter` accepts. Each call seeks through the key's index, so

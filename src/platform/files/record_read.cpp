@@ -141,6 +141,31 @@ std::int64_t RecordFile::count() {
     return -1;
 }
 
+std::int64_t RecordFile::highestNumber(std::size_t field) {
+    if (!isOpen()) {
+        readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
+        return -1;
+    }
+    if (field >= desc_.fields.size() || desc_.fields[field].type != FieldType::String) return 0;
+    const std::string v = "trim(" + sql::quote(desc_.fields[field].name) + ")";
+    const std::string text = "SELECT max(CAST(" + v + " AS INTEGER)) FROM " +
+                             sql::quote(desc_.label) + " WHERE " + v + " <> '' AND " + v +
+                             " NOT GLOB '*[^0-9]*' AND length(" + v + ") <= 18";
+    int rc;
+    sqlite3_stmt* st = impl_->prepare(text, rc);
+    if (st) {
+        StmtUse use(st);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            lastError_ = ErrorCode::None;
+            lastErrorText_.clear();
+            return sqlite3_column_int64(st, 0);  // NULL, no number at all, reads as 0
+        }
+    }
+    readFailed(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
+    return -1;
+}
+
 bool RecordFile::read(const Order& order, const Position& from, Direction direction, std::size_t n,
                       std::vector<Row>& out, const RecordFilter& filter) {
     if (!isOpen()) {

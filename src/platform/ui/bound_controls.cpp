@@ -204,6 +204,10 @@ bool ValueSpin::editing() const {
     return values_.empty() && hasFocus() && lineEdit()->isModified();
 }
 
+bool ValueSpin::pending() const {
+    return values_.empty() && lineEdit()->isModified();
+}
+
 void ValueSpin::stepBy(int steps) {
     if (!values_.empty()) {
         const int last = static_cast<int>(values_.size()) - 1;
@@ -283,6 +287,10 @@ bool TextBoxControl::editing() const {
     return hasFocus() && document()->isModified();
 }
 
+bool TextBoxControl::pending() const {
+    return document()->isModified();
+}
+
 void TextBoxControl::focusOutEvent(QFocusEvent* e) {
     QPlainTextEdit::focusOutEvent(e);
     if (document()->isModified()) emit accepted();
@@ -299,6 +307,7 @@ void TextBoxControl::keyPressEvent(QKeyEvent* e) {
     if (inserts && !textCursor().hasSelection() &&
         toPlainText().size() >= static_cast<qsizetype>(field_.width())) {
         QApplication::beep();
+        emit full();
         return;
     }
     QPlainTextEdit::keyPressEvent(e);

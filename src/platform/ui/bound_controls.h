@@ -22,6 +22,9 @@ class BoundControl {
     virtual bool take() = 0;
     // True while the user has typed something not yet taken into the variable.
     virtual bool editing() const { return false; }
+    // True while the control shows something its variable does not hold yet: typed and not
+    // taken, or typed and refused. Unlike editing(), whether or not it has the focus.
+    virtual bool pending() const { return false; }
     virtual FieldRef field() const = 0;
 };
 
@@ -33,6 +36,7 @@ class PictureEntry : public QLineEdit, public BoundControl {
     void display() override;
     bool take() override;
     bool editing() const override;
+    bool pending() const override { return isModified() || invalid_; }
     FieldRef field() const override { return field_; }
     const std::string& picture() const { return picture_; }
     // For values that have no sign (an amount): a typed minus is refused like any text the
@@ -68,6 +72,7 @@ class ValueSpin : public QAbstractSpinBox, public BoundControl {
     void display() override;
     bool take() override;
     bool editing() const override;
+    bool pending() const override;
     FieldRef field() const override { return field_; }
 
     void stepBy(int steps) override;
@@ -106,10 +111,13 @@ class TextBoxControl : public QPlainTextEdit, public BoundControl {
     void display() override;
     bool take() override;
     bool editing() const override;
+    bool pending() const override;
     FieldRef field() const override { return field_; }
 
   signals:
     void accepted();
+    // A character was refused because the field is full.
+    void full();
 
   protected:
     void focusOutEvent(QFocusEvent* e) override;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <array>
@@ -202,6 +203,8 @@ struct ControlBuilders {
 
     static void sheet(Site& s) {
         auto* t = new QTabWidget(s.client());
+        // Pages are changed with Ctrl+Tab; the bar itself is no stop on the way through a form.
+        t->tabBar()->setFocusPolicy(Qt::NoFocus);
         t->setDocumentMode(false);
         s.lastSheet = t;
         s.c.widget = t;

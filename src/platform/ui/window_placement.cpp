@@ -28,6 +28,21 @@ void setDesktopOrigin(std::function<QPoint()> origin) {
     originProvider() = std::move(origin);
 }
 
+namespace {
+QPointer<QWidget>& frameWindow() {
+    static QPointer<QWidget> frame;
+    return frame;
+}
+}  // namespace
+
+QWidget* programFrame() {
+    return frameWindow();
+}
+
+void setProgramFrame(QWidget* frame) {
+    frameWindow() = frame;
+}
+
 void WindowProcedure::restorePlacement() {
     const StoredPlacement stored = iniMgr().fetch(decl_.procedure);
     const QPoint origin = desktopOrigin();

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "platform/files/error_manager.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/browse_list.h"
 #include "platform/ui/button_keys.h"
 #include "platform/ui/file_wait.h"
+#include "platform/ui/reading_order.h"
 #include "platform/ui/record_slots.h"
 #include "platform/ui/window_parts.h"
 
@@ -35,7 +37,7 @@ QPointer<WindowProcedure>& currentWindow() {
 
 WindowProcedure::WindowProcedure(ThreadContext& thread, WindowProcedure* caller,
                                  const WindowDecl& decl)
-    : QDialog(caller),
+    : QDialog(caller ? static_cast<QWidget*>(caller) : programFrame()),
       thread_(&thread),
       caller_(caller),
       decl_(decl),
@@ -278,8 +280,66 @@ void WindowProcedure::controlAccepted(int number) {
         }
         // Other controls on the same variable show the new value.
         display();
+    } else if (c && !cancels(*c) && !takePending()) {
+        return;
     }
     takeAccepted(number);
+}
+
+bool WindowProcedure::cancels(const Control& c) const {
+    if (c.number == cancelControl_) return true;
+    const std::string_view n = c.decl->name;
+    auto same = [n](std::string_view other) {
+        return n.size() == other.size() &&
+               std::equal(n.begin(), n.end(), other.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return same("?CANCEL") || same("?CLOSE");
+}
+
+bool WindowProcedure::takePending() {
+    // A button pressed while an entry still holds unread typing (a click that never moved the
+    // focus, or a press through the accessibility tree) acts on what the user sees, not on
+    // what the entry held before.
+    bool taken = false;
+    for (const Control& e : controls_) {
+        if (!e.bound || !e.widget || !e.widget->isEnabled() || !e.bound->pending()) continue;
+        if (!e.bound->take()) {
+            QApplication::beep();
+            e.widget->setFocus();
+            takeUnread(e.number);
+            return false;
+        }
+        taken = true;
+    }
+    if (taken) display();
+    return true;
+}
+
+void WindowProcedure::takeUnread(int) {}
+
+QWidget* WindowProcedure::tabInReadingOrder() {
+    std::vector<ControlDecl> decls;
+    decls.reserve(controls_.size());
+    for (const Control& c : controls_) decls.push_back(*c.decl);
+    const std::vector<std::size_t> order = readingOrder(decls, [this](std::size_t i) {
+        const QWidget* w = controls_[i].widget;
+        return w && !controls_[i].action && (w->focusPolicy() & Qt::TabFocus) != 0;
+    });
+    QWidget* previous = nullptr;
+    QWidget* first = nullptr;
+    for (const std::size_t i : order) {
+        QWidget* w = controls_[i].widget;
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+        const ControlKind k = controls_[i].decl->kind;
+        if (!first && !controls_[i].decl->hidden && w->isEnabled() &&
+            (k == ControlKind::Entry || k == ControlKind::Spin || k == ControlKind::TextBox))
+            first = w;
+    }
+    return first;
 }
 
 void WindowProcedure::post(int control) {

@@ -61,6 +61,11 @@ using Done = std::function<void(BYTE response)>;
 QPoint desktopOrigin();
 void setDesktopOrigin(std::function<QPoint()> origin);
 
+// The program's frame window, when it has one: independent windows are its children, so that
+// they go with it when it is minimised and take no taskbar entry of their own.
+QWidget* programFrame();
+void setProgramFrame(QWidget* frame);
+
 // A window procedure: the base of every window of the program. It takes its request from its
 // thread's GlobalRequest (clearing both globals), names itself to the error manager, builds its
 // controls from the declaration, restores its place from the settings store, and when it ends
@@ -150,6 +155,11 @@ class WindowProcedure : public QDialog {
     // Presses a control as the user would (a button, a menu item).
     void post(int control);
 
+    // Tab goes through the controls in reading order (rows top to bottom, each left to right),
+    // worked out from where they are declared, so that controls added anywhere fall into place.
+    // Returns the first entry (entry, spin box or text box) of that order, or nullptr.
+    QWidget* tabInReadingOrder();
+
   signals:
     void ended(BYTE response);
 
@@ -168,6 +178,9 @@ class WindowProcedure : public QDialog {
     virtual void kill() {}
     // A key pressed in a control; true when the window handled it.
     virtual bool takeKey(int control, QKeyEvent* event);
+    // A button was refused because `control` holds a text that cannot be read; the control has
+    // the focus. Windows with a message line say so there.
+    virtual void takeUnread(int control);
 
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -187,6 +200,10 @@ class WindowProcedure : public QDialog {
     void restorePlacement();
     void savePlacement();
     void controlAccepted(int number);
+    // Whether pressing `c` ends the window unsaved (no typing needs taking first).
+    bool cancels(const Control& c) const;
+    // Takes every control still holding unread typing; false at the first that cannot be read.
+    bool takePending();
     void finish();
     void showOpened();
 

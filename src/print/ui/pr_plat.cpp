@@ -94,6 +94,7 @@ void PR_PLAT(WindowThread& thread, QWidget* caller, std::function<void(BYTE)> do
     std::string previousProcedure = errors.procedureName();
     errors.setProcedureName("pr_plat");
     thread.dct.Relate.PRP.open();
+    print::ensurePrintRecord(thread.dct.Access.PRP);
     auto state = std::make_shared<PrPlatRun>(thread);
     state->previousProcedure = std::move(previousProcedure);
     Globals& g = globals();
