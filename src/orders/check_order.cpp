@@ -242,7 +242,10 @@ CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Gl
     }
 
     g.ER = 0;
-    if (const auto failure = runChain(rew, refs, KNN1)) {
+    refs.beginLookups();
+    const auto failure = runChain(rew, refs, KNN1);
+    refs.endLookups();
+    if (failure) {
         g.ER = 1;
         result.passed = false;
         result.message = failure->message;

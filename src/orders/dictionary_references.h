@@ -23,6 +23,8 @@ class DictionaryReferences : public OrderReferences {
     bool fetchBik(LONG mfo9, BikRecord& out) override;
     bool fetchKsz(const Str<25>& ks, KszRecord& out) override;
     bool fetchBl2(LONG bs2, Bl2Record& out) override;
+    void beginLookups() override;
+    void endLookups() override;
 
   private:
     Dictionary& dct_;
