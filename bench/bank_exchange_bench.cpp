@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -106,6 +107,63 @@ void BM_ReadBack(benchmark::State& state) {
     state.counters["orders"] = static_cast<double>(orders);
 }
 
+// An exchange file of about `mb` megabytes, written piece by piece (never held whole).
+std::filesystem::path bigExchangeFile(int mb) {
+    static std::map<int, std::unique_ptr<test::TempWorkdir>> made;
+    auto& dir = made[mb];
+    const bool fresh = !dir;
+    if (fresh) dir = std::make_unique<test::TempWorkdir>();
+    std::filesystem::current_path(dir->path());
+    const std::filesystem::path file = dir->path() / "big.txt";
+    if (!fresh) return file;
+    std::ofstream out(file, std::ios::binary);
+    out << exchange::headerText({kFirstDay, kFirstDay + kDays, kFirstDay, 0, {test::kPayerAccount}});
+    for (int i = 0; out.tellp() < std::streamoff(mb) * 1024 * 1024; ++i) {
+        RewRecord r = test::goodOrder(1 + i % 99999, kFirstDay + i % kDays);
+        r.NAME = "Оплата по договору поставки N " + std::to_string(i) +
+                 " за товары и услуги, без НДС";
+        out << exchange::documentText(r);
+    }
+    out << exchange::endText();
+    return file;
+}
+
+// pordex-export --read: the orders printed one by one as the file is read.
+void BM_ReadStream(benchmark::State& state) {
+    const auto file = bigExchangeFile(static_cast<int>(state.range(0)));
+    bench::PeakMemory peak;
+    std::size_t orders = 0;
+    for (auto _ : state) {
+        const auto r = exchange::readExchangeFile(file, [](const RewRecord& o) {
+            benchmark::DoNotOptimize(o);
+            return true;
+        });
+        orders = r.count;
+    }
+    peak.report(state);
+    state.counters["orders"] = static_cast<double>(orders);
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / (1 << 20);
+}
+
+// pordex-export --read --load: the same file into an empty journal, in one transaction.
+void BM_LoadStream(benchmark::State& state) {
+    const auto file = bigExchangeFile(static_cast<int>(state.range(0)));
+    bench::PeakMemory peak;
+    std::size_t orders = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all("DATA");
+        files::RecordFile rew(rewFile());
+        rew.open();
+        bool written = false;
+        orders = exchange::loadExchangeFile(file, rew, written).count;
+        if (!written) state.SkipWithError("not loaded");
+    }
+    peak.report(state);
+    state.counters["orders"] = static_cast<double>(orders);
+}
+
+BENCHMARK(BM_ReadStream)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadStream)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export)->Arg(kSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBack)->Arg(kSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export)->Arg(kBig)->Unit(benchmark::kMillisecond);

@@ -6,8 +6,70 @@ namespace {
 using files::FieldDesc;
 using files::FileDesc;
 using files::KeyDesc;
+using files::OlderForm;
 
 #define F(R, f) PORDEX_FIELD(R, f)
+
+// The earlier fixed-record forms that files supplied from outside may still come in: the payers'
+// before the OKTMO was widened, and the orders' before field 108 held a number and the order
+// had fields 20 and 22.
+#pragma pack(push, 1)
+struct KbpForm323 {
+    SHORT NOMER;
+    Str<160> N_PLA;
+    Str<12> INN_PLA;
+    Str<20> N_SC_A;
+    Str<9> MFO_A;
+    Str<20> K_SC_A;
+    Str<80> N_BANK;
+    Str<12> KPP;
+    Str<8> OKATO;
+};
+struct RewForm936 {
+    LONG MFO_B;
+    Str<5> N_DOK;
+    Str<20> K_SC_B;
+    Str<20> N_SC_B;
+    REAL SUMMA;
+    LONG DATA;
+    Str<20> N_SC_A;
+    SHORT PRI;
+    BYTE SORT;
+    Str<1> OTP;
+    SHORT NOMER;
+    LONG D_DOK;
+    Str<12> INN_PLA;
+    Str<12> INN_POL;
+    Str<210> NAME;
+    Str<160> N_PLA;
+    Str<160> N_POL;
+    Str<7> PO_TE;
+    Str<10> STRI;
+    Str<80> N_BANK;
+    LONG D_PLA;
+    Str<2> NDS;
+    Str<80> BANK_PLA;
+    LONG MFO_A;
+    Str<20> K_SC_A;
+    LONG DDD;
+    Str<2> P101;
+    Str<12> P102;
+    Str<12> P103;
+    Str<20> P104;
+    Str<11> P105;
+    Str<2> P106;
+    Str<2> P107_1;
+    Str<2> P107_2;
+    Str<4> P107_3;
+    Str<2> P108;
+    Str<2> P109_1;
+    Str<2> P109_2;
+    Str<4> P109_3;
+    Str<2> P110;
+    Str<1> N_D;
+};
+#pragma pack(pop)
+static_assert(sizeof(KbpForm323) == 323 && sizeof(RewForm936) == 936);
 
 // Every key of the program has one ascending component; all are NOCASE.
 constexpr KeyDesc key(std::string_view name, std::string_view description, std::size_t field,
@@ -44,6 +106,11 @@ constexpr FieldDesc kbpFields[] = {F(KbpRecord, NOMER),  F(KbpRecord, N_PLA), F(
                                    F(KbpRecord, N_SC_A), F(KbpRecord, MFO_A), F(KbpRecord, K_SC_A),
                                    F(KbpRecord, N_BANK), F(KbpRecord, KPP),   F(KbpRecord, OKATO)};
 constexpr KeyDesc kbpKeys[] = {key("KEY_1", "Kbp:KEY_1", 0, true)};
+constexpr FieldDesc kbp323Fields[] = {
+    F(KbpForm323, NOMER),  F(KbpForm323, N_PLA), F(KbpForm323, INN_PLA),
+    F(KbpForm323, N_SC_A), F(KbpForm323, MFO_A), F(KbpForm323, K_SC_A),
+    F(KbpForm323, N_BANK), F(KbpForm323, KPP),   F(KbpForm323, OKATO)};
+constexpr OlderForm kbpOlder[] = {{sizeof(KbpForm323), kbp323Fields}};
 
 constexpr FieldDesc bl2Fields[] = {F(Bl2Record, BS2)};
 constexpr KeyDesc bl2Keys[] = {key("KEY_1", "Bl2:KEY_1", 0, true)};
@@ -59,7 +126,20 @@ constexpr FieldDesc rewFields[] = {
     F(RewRecord, P103),    F(RewRecord, P104),    F(RewRecord, P105),     F(RewRecord, P106),
     F(RewRecord, P107_1),  F(RewRecord, P107_2),  F(RewRecord, P107_3),   F(RewRecord, P108),
     F(RewRecord, P109_1),  F(RewRecord, P109_2),  F(RewRecord, P109_3),   F(RewRecord, P110),
-    F(RewRecord, N_D)};
+    F(RewRecord, N_D),     F(RewRecord, UIN),     F(RewRecord, NAZ_PL)};
+constexpr FieldDesc rew936Fields[] = {
+    F(RewForm936, MFO_B),   F(RewForm936, N_DOK),   F(RewForm936, K_SC_B),   F(RewForm936, N_SC_B),
+    F(RewForm936, SUMMA),   F(RewForm936, DATA),    F(RewForm936, N_SC_A),   F(RewForm936, PRI),
+    F(RewForm936, SORT),    F(RewForm936, OTP),     F(RewForm936, NOMER),    F(RewForm936, D_DOK),
+    F(RewForm936, INN_PLA), F(RewForm936, INN_POL), F(RewForm936, NAME),     F(RewForm936, N_PLA),
+    F(RewForm936, N_POL),   F(RewForm936, PO_TE),   F(RewForm936, STRI),     F(RewForm936, N_BANK),
+    F(RewForm936, D_PLA),   F(RewForm936, NDS),     F(RewForm936, BANK_PLA), F(RewForm936, MFO_A),
+    F(RewForm936, K_SC_A),  F(RewForm936, DDD),     F(RewForm936, P101),     F(RewForm936, P102),
+    F(RewForm936, P103),    F(RewForm936, P104),    F(RewForm936, P105),     F(RewForm936, P106),
+    F(RewForm936, P107_1),  F(RewForm936, P107_2),  F(RewForm936, P107_3),   F(RewForm936, P108),
+    F(RewForm936, P109_1),  F(RewForm936, P109_2),  F(RewForm936, P109_3),   F(RewForm936, P110),
+    F(RewForm936, N_D)};
+constexpr OlderForm rewOlder[] = {{sizeof(RewForm936), rew936Fields}};
 // The journal lists orders of one date from the highest document number down, numbers made of
 // digits by their value ("2204" above "762").
 constexpr KeyDesc rewKeys[] = {key("KEY_4", "Rew:key_4", 25, false, 1, true, true)};
@@ -75,7 +155,8 @@ const FileDesc& prpFile() {
     return d;
 }
 const FileDesc& bikFile() {
-    static const FileDesc d{"BIK", "DATA/Bik.dat", sizeof(BikRecord), bikFields, bikKeys};
+    // The directory's files (BIK, MCO, KSZ, BL2) are replaced together (files::replaceTogether).
+    static const FileDesc d{"BIK", "DATA/Bik.dat", sizeof(BikRecord), bikFields, bikKeys, true};
     return d;
 }
 const FileDesc& polFile() {
@@ -83,11 +164,11 @@ const FileDesc& polFile() {
     return d;
 }
 const FileDesc& mcoFile() {
-    static const FileDesc d{"MCO", "DATA/Mco.dat", sizeof(McoRecord), mcoFields, mcoKeys};
+    static const FileDesc d{"MCO", "DATA/Mco.dat", sizeof(McoRecord), mcoFields, mcoKeys, true};
     return d;
 }
 const FileDesc& kszFile() {
-    static const FileDesc d{"KSZ", "DATA/Ksz.dat", sizeof(KszRecord), kszFields, kszKeys};
+    static const FileDesc d{"KSZ", "DATA/Ksz.dat", sizeof(KszRecord), kszFields, kszKeys, true};
     return d;
 }
 const FileDesc& knnFile() {
@@ -95,16 +176,16 @@ const FileDesc& knnFile() {
     return d;
 }
 const FileDesc& kbpFile() {
-    static const FileDesc d{"KBP", "DATA/Kbp.dat", sizeof(KbpRecord), kbpFields, kbpKeys};
+    static const FileDesc d{"KBP", "DATA/Kbp.dat", sizeof(KbpRecord), kbpFields, kbpKeys, kbpOlder};
     return d;
 }
 const FileDesc& bl2File() {
-    static const FileDesc d{"BL2", "DATA/Bl2.dat", sizeof(Bl2Record), bl2Fields, bl2Keys};
+    static const FileDesc d{"BL2", "DATA/Bl2.dat", sizeof(Bl2Record), bl2Fields, bl2Keys, true};
     return d;
 }
 const FileDesc& rewFile() {
-    static const FileDesc d{"REW",     "DATA/Rew.dat", sizeof(RewRecord),
-                            rewFields, rewKeys,        rewSearched};
+    static const FileDesc d{"REW",    "DATA/Rew.dat", sizeof(RewRecord), rewFields, rewKeys,
+                            rewOlder, false,          rewSearched};
     return d;
 }
 

@@ -44,11 +44,13 @@ struct Globals {
     Str<2> G107_1;
     Str<2> G107_2;
     Str<4> G107_3;
-    Str<2> G108;
+    Str<15> G108;
     Str<2> G109_1;
     Str<2> G109_2;
     Str<4> G109_3;
     Str<2> G110;
+    Str<25> G_UIN;    // field 22
+    Str<1> G_NAZ_PL;  // field 20
     Str<3> N_D{"'N'"};
     BYTE SORT_REW = 0;
     LONG MFO_A = 0;

@@ -62,7 +62,7 @@ struct KbpRecord {
     Str<20> K_SC_A;
     Str<80> N_BANK;
     Str<12> KPP;
-    Str<8> OKATO;
+    Str<11> OKATO;  // an OKTMO has up to 11 digits
 };
 
 struct Bl2Record {
@@ -105,12 +105,14 @@ struct RewRecord {
     Str<2> P107_1;
     Str<2> P107_2;
     Str<4> P107_3;
-    Str<2> P108;
+    Str<15> P108;  // a prefix ("ТР") and the document's number
     Str<2> P109_1;
     Str<2> P109_2;
     Str<4> P109_3;
     Str<2> P110;
     Str<1> N_D;
+    Str<25> UIN;    // field 22 «Код»: the payment's unique identifier
+    Str<1> NAZ_PL;  // field 20 «Наз. пл.»: the income-type code
 };
 
 #pragma pack(pop)
@@ -121,11 +123,11 @@ static_assert(sizeof(PolRecord) == 303 && offsetof(PolRecord, BIK) == 194);
 static_assert(sizeof(McoRecord) == 29);
 static_assert(sizeof(KszRecord) == 58 && offsetof(KszRecord, KS_N) == 33);
 static_assert(sizeof(KnnRecord) == 284);
-static_assert(sizeof(KbpRecord) == 323 && offsetof(KbpRecord, MFO_A) == 194);
+static_assert(sizeof(KbpRecord) == 326 && offsetof(KbpRecord, MFO_A) == 194);
 static_assert(sizeof(Bl2Record) == 4);
-static_assert(sizeof(RewRecord) == 936);
+static_assert(sizeof(RewRecord) == 975);
 static_assert(offsetof(RewRecord, SUMMA) == 49 && offsetof(RewRecord, SORT) == 83 &&
               offsetof(RewRecord, D_DOK) == 87 && offsetof(RewRecord, NAME) == 115 &&
-              offsetof(RewRecord, DDD) == 852 && offsetof(RewRecord, N_D) == 935);
+              offsetof(RewRecord, DDD) == 852 && offsetof(RewRecord, N_D) == 948);
 
 }  // namespace pordex

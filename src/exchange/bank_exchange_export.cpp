@@ -58,12 +58,18 @@ class CachedReferences : public OrderReferences {
     template <class R>
     using Cache = std::pair<bool, R>;
 
+    // A lookup whose file could not be read is passed on as such and not kept: it is no answer.
     template <class Map, class K, class R, class Fetch>
-    static bool cached(Map& map, const K& key, R& out, Fetch fetch) {
+    bool cached(Map& map, const K& key, R& out, Fetch fetch) {
         auto it = map.find(key);
         if (it == map.end()) {
             Cache<R> entry{false, out};
+            files_.clearReadFault();
             entry.first = fetch(entry.second);
+            if (const ReadFault* fault = files_.readFault()) {
+                noteReadFault(*fault);
+                return false;
+            }
             it = map.emplace(key, entry).first;
         }
         if (it->second.first) out = it->second.second;
@@ -146,6 +152,8 @@ JournalOrders::JournalOrders(Dictionary& dct, LONG from, LONG to, const std::str
         const auto [it, added] = firstOf.emplace(accountOf(rew.record()), row);
         if (!added && row < it->second) it->second = row;
     }
+    // A read that failed ends the loop as the end of the file would: not the same thing.
+    whole_ = rew.lastStatus() != files::Status::Failed;
     rew.setFilter({});
     // File order is the order of entry, so date and place sort by date, then by entry.
     std::sort(rows_.begin(), rows_.end());
@@ -183,6 +191,11 @@ ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const Exp
     if (std::string e = requestError(request); !e.empty()) {
         result.status = ExportResult::Status::Error;
         result.error = std::move(e);
+        return result;
+    }
+    if (!orders.whole()) {
+        result.status = ExportResult::Status::Error;
+        result.error = "Журнал платежных поручений не читается";
         return result;
     }
     if (orders.size() == 0) {

@@ -68,6 +68,8 @@ class OrderSource {
     virtual bool read(std::size_t i, RewRecord& out) = 0;
     // The payer's accounts of the orders (UTF-8), in the order they first appear.
     virtual const std::vector<std::string>& accounts() const = 0;
+    // False when the orders could not all be found: a read failed on the way.
+    virtual bool whole() const { return true; }
 };
 
 // Orders already in memory.
@@ -96,9 +98,11 @@ class JournalOrders : public OrderSource {
     std::size_t size() const override { return rows_.size(); }
     bool read(std::size_t i, RewRecord& out) override;
     const std::vector<std::string>& accounts() const override { return accounts_; }
+    bool whole() const override { return whole_; }
 
   private:
     Dictionary& dct_;
+    bool whole_ = true;
     std::vector<std::pair<LONG, files::RowId>> rows_;  // date and place, in the order to write
     std::vector<std::string> accounts_;
 };

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +15,42 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
+// The temporary files being written, for a signal handler to remove: fixed slots of plain
+// bytes, as a handler may touch nothing else.
+constexpr int kSlots = 8;
+constexpr std::size_t kPathMax = 4096;
+char tempPaths[kSlots][kPathMax];
+std::atomic<bool> slotUsed[kSlots];
+
+int takeSlot(const std::string& path) {
+    if (path.size() >= kPathMax) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        bool expected = false;
+        if (!slotUsed[i].load() && slotUsed[i].compare_exchange_strong(expected, true)) {
+            std::memcpy(tempPaths[i], path.c_str(), path.size() + 1);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void freeSlot(int& slot) {
+    if (slot >= 0) slotUsed[slot].store(false);
+    slot = -1;
+}
+
+void removeAndEnd(int sig) {
+    for (int i = 0; i < kSlots; ++i)
+        if (slotUsed[i].load()) ::unlink(tempPaths[i]);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
 }  // namespace
+
+void AtomicFile::removeOnSignals(std::initializer_list<int> which) {
+    for (const int sig : which) ::signal(sig, removeAndEnd);
+}
 
 std::string systemErrorText(int err) {
     switch (err) {
@@ -33,6 +70,8 @@ std::string systemErrorText(int err) {
             return "это папка";
         case EIO:
             return "ошибка ввода-вывода";
+        case EFBIG:
+            return "файл больше допустимого размера";
         default:
             return std::strerror(err);
     }
@@ -59,6 +98,7 @@ bool AtomicFile::open() {
     }
     fd_ = fd;
     temp_ = pattern;
+    slot_ = takeSlot(temp_.string());
     // mkstemp makes the file private; the replacement keeps the permissions of the file it
     // replaces, and a new file gets those of an ordinary document.
     struct stat st {};
@@ -115,6 +155,7 @@ bool AtomicFile::commit() {
         abandon();
         return false;
     }
+    freeSlot(slot_);
     temp_.clear();
     return true;
 }
@@ -123,6 +164,7 @@ void AtomicFile::abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
+    freeSlot(slot_);
     temp_.clear();
     buffer_.clear();
 }

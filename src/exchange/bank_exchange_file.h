@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ class AtomicFile {
     // Removes the temporary file.
     void abandon();
 
+    // From now on these signals remove every temporary file still open before they end the
+    // process as they would have.
+    static void removeOnSignals(std::initializer_list<int> which);
+
     // What went wrong, in the user's words (UTF-8).
     const std::string& error() const { return error_; }
     const std::filesystem::path& target() const { return target_; }
@@ -42,6 +47,7 @@ class AtomicFile {
     std::filesystem::path target_;
     std::filesystem::path temp_;
     int fd_ = -1;
+    int slot_ = -1;  // where a signal handler finds the temporary file
     std::string buffer_;
     std::string error_;
 };

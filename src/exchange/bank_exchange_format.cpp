@@ -1,11 +1,18 @@
 #include "exchange/bank_exchange_format.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 
+#include "data/tax_rules.h"
 #include "platform/runtime/codec.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/picture.h"
@@ -36,6 +43,10 @@ std::string text(const Str<N>& s) {
 // them, or without points when the first part is blank or "0" ("0" alone, then).
 template <std::size_t A, std::size_t B, std::size_t C>
 std::string dotted(const Str<A>& a, const Str<B>& b, const Str<C>& c) {
+    // A field that is "0", whichever part holds it, is "0" once.
+    const std::string joined =
+        std::string(a.trimmed()) + std::string(b.trimmed()) + std::string(c.trimmed());
+    if (joined == "0") return "0";
     const bool points = !(a.blank() || a.trimmed() == "0");
     const std::string sep = points ? "." : " ";
     std::string t = std::string(a.raw()) + sep + std::string(b.raw()) + sep + std::string(c.raw());
@@ -115,14 +126,19 @@ std::string dosToCp1251(std::string_view dos) {
     return out;
 }
 
-using Values = std::map<std::string, std::string, std::less<>>;
+// A document's values with the line each came from, so a message can name both.
+struct Value {
+    std::string text;
+    int line = 0;
+};
+using ValueMap = std::map<std::string, Value, std::less<>>;
 
-std::string_view valueOf(const Values& v, std::string_view key) {
+std::string_view valueOf(const ValueMap& v, std::string_view key) {
     const auto it = v.find(key);
-    return it == v.end() ? std::string_view() : std::string_view(it->second);
+    return it == v.end() ? std::string_view() : std::string_view(it->second.text);
 }
 
-std::string_view firstOf(const Values& v, std::string_view a, std::string_view b) {
+std::string_view firstOf(const ValueMap& v, std::string_view a, std::string_view b) {
     const std::string_view x = valueOf(v, a);
     return x.empty() ? valueOf(v, b) : x;
 }
@@ -133,6 +149,18 @@ std::optional<LONG> readDate(std::string_view utf8) {
     const auto v = parseValue(d6, utf8);
     if (!v) return std::nullopt;
     return static_cast<LONG>(*v);
+}
+
+// A BIK is nine digits, leading zeros and all: a tenth digit is not a BIK that fits.
+std::optional<LONG> readBik(std::string_view utf8) {
+    if (utf8.empty()) return LONG{0};
+    if (utf8.size() != 9) return std::nullopt;
+    LONG n = 0;
+    for (const char c : utf8) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 std::optional<LONG> readDigits(std::string_view utf8, long long max) {
@@ -155,13 +183,32 @@ std::string_view withoutInn(std::string_view name) {
 }
 
 struct DocumentReader {
-    const Values& v;
+    const ValueMap& v;
     int firstLine;
     std::string error;
 
+    // The key whose stored value `utf8` is, or a part of; empty for a value put together.
+    const ValueMap::value_type* sourceOf(std::string_view utf8) const {
+        for (const auto& entry : v) {
+            const std::string& t = entry.second.text;
+            if (!utf8.empty() && utf8.data() >= t.data() && utf8.data() < t.data() + t.size())
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    // A text into its field. One longer than the field is refused, not cut: a cut account or
+    // number would send the money elsewhere. `key` names a value put together from several.
     template <std::size_t N>
-    void put(Str<N>& field, std::string_view utf8) {
-        field.assign(utf8);
+    void put(Str<N>& field, std::string_view utf8, std::string_view key = {}) {
+        const std::string cp1251 = utf8ToCp1251(utf8);
+        if (cp1251.size() > N) {
+            const auto* from = sourceOf(utf8);
+            failAt(from ? from->first : key, from ? from->second.line : firstLine,
+                   from ? std::string_view(from->second.text) : utf8,
+                   "длиннее поля (" + std::to_string(N) + " знаков)");
+        }
+        field.assignRaw(cp1251);
     }
     // Numbers come back by value: the record's fields are packed, so no reference binds to one.
     LONG date(std::string_view key) {
@@ -170,9 +217,27 @@ struct DocumentReader {
         return d.value_or(0);
     }
     void fail(std::string_view key, std::string_view what) {
+        const auto it = v.find(key);
+        failAt(key, it == v.end() ? firstLine : it->second.line, valueOf(v, key), what);
+    }
+    void failAt(std::string_view key, int line, std::string_view value, std::string_view what) {
         if (!error.empty()) return;
-        error = "Документ со строки " + std::to_string(firstLine) + ": " + std::string(key) + "=" +
-                std::string(valueOf(v, key)) + " - " + std::string(what);
+        error = "Строка " + std::to_string(line) + ": " + std::string(key) + "=" +
+                std::string(value) + " - " + std::string(what);
+    }
+
+    // Fields 107 and 109: a part longer than its field is refused like any other value.
+    template <std::size_t A, std::size_t B, std::size_t C>
+    void putDotted(std::string_view key, Str<A>& a, Str<B>& b, Str<C>& c) {
+        const std::string_view value = valueOf(v, key);
+        const std::string cp = utf8ToCp1251(value);
+        const auto p1 = cp.find('.');
+        const auto p2 = p1 == std::string::npos ? p1 : cp.find('.', p1 + 1);
+        const bool dottedParts = p2 != std::string::npos && cp.find('.', p2 + 1) == std::string::npos;
+        const bool fits = dottedParts ? p1 <= A && p2 - p1 - 1 <= B && cp.size() - p2 - 1 <= C
+                                      : cp.size() <= A + B + C + 2;
+        if (!fits) fail(key, "не помещается в поле");
+        undotted(value, a, b, c);
     }
 
     // The keys of one side, "Плательщик..." or "Получатель...".
@@ -183,7 +248,7 @@ struct DocumentReader {
         put(inn, valueOf(v, who + "ИНН"));
         put(bank, valueOf(v, who + "Банк1"));
         put(corr, valueOf(v, who + "Корсчет"));
-        const auto bik = readDigits(valueOf(v, who + "БИК"), 999999999);
+        const auto bik = readBik(valueOf(v, who + "БИК"));
         if (!bik) fail(who + "БИК", "БИК не из девяти цифр");
         return bik.value_or(0);
     }
@@ -212,29 +277,257 @@ struct DocumentReader {
         put(r.P104, valueOf(v, "ПоказательКБК"));
         put(r.P105, valueOf(v, "ОКАТО"));
         put(r.P106, valueOf(v, "ПоказательОснования"));
-        undotted(valueOf(v, "ПоказательПериода"), r.P107_1, r.P107_2, r.P107_3);
+        putDotted("ПоказательПериода", r.P107_1, r.P107_2, r.P107_3);
         put(r.P108, valueOf(v, "ПоказательНомера"));
-        undotted(valueOf(v, "ПоказательДаты"), r.P109_1, r.P109_2, r.P109_3);
+        putDotted("ПоказательДаты", r.P109_1, r.P109_2, r.P109_3);
         put(r.P110, valueOf(v, "ПоказательТипа"));
+        put(r.UIN, valueOf(v, "Код"));
+        put(r.NAZ_PL, valueOf(v, "КодНазПлатежа"));
         r.D_PLA = date("СрокПлатежа");
 
         // Some clients split the purpose over НазначениеПлатежа1..6 instead.
         std::string purpose(valueOf(v, "НазначениеПлатежа"));
-        for (int k = 1; k <= 6 && valueOf(v, "НазначениеПлатежа").empty(); ++k) {
+        const bool split = purpose.empty();
+        for (int k = 1; k <= 6 && split; ++k) {
             const std::string_view part = valueOf(v, "НазначениеПлатежа" + std::to_string(k));
             if (part.empty()) continue;
             if (!purpose.empty()) purpose += ' ';
             purpose += part;
         }
-        put(r.NAME, purpose);
+        if (split)
+            put(r.NAME, purpose, "НазначениеПлатежа1…6");
+        else
+            put(r.NAME, valueOf(v, "НазначениеПлатежа"));
         put(r.NDS, vatRateOf(r.NAME.utf8()));
         r.DDD = 99999 - r.D_DOK;
         r.N_D = "N";
+        // An order with nothing in it is not an order the bank could take.
+        RewRecord blank{};
+        blank.NDS = r.NDS;
+        blank.DDD = r.DDD;
+        blank.N_D = r.N_D;
+        if (std::memcmp(&blank, &r, sizeof r) == 0)
+            failAt("СекцияДокумент", firstLine, kOrderKind, "пустой документ");
         return r;
     }
 };
 
+// Whether `bytes` are well-formed UTF-8; `cyrillic` tells whether they hold a Cyrillic letter.
+bool validUtf8(std::string_view bytes, bool* cyrillic = nullptr) {
+    if (cyrillic) *cyrillic = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        std::uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(more) >= bytes.size()) return false;
+        for (int k = 1; k <= more; ++k) {
+            const auto d = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        if (cyrillic && cp >= 0x400 && cp <= 0x4FF) *cyrillic = true;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+constexpr std::size_t kChunk = 1 << 16;
+constexpr std::string_view kDosMarker = "\x8A\xAE\xA4\xA8\xE0\xAE\xA2\xAA\xA0=DOS";
+
 }  // namespace
+
+struct ExchangeStream::Values : ValueMap {};
+
+// The file is read line by line; each payment order is handed on as its section closes, so that
+// only one line and one document are held at a time, whatever the size of the file.
+bool ExchangeStream::next(RewRecord& out) {
+    if (done_) return false;
+    std::string_view raw;
+    while (state_ != State::Ended && nextLine(raw)) {
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        if (lineNo_ == 1 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+        std::string lineText;
+        if (!decode(raw, lineText)) return failAt(lineNo_, "текст не в кодировке UTF-8");
+        const std::string_view l = trim(lineText);
+        if (l.empty()) continue;
+
+        const auto eq = l.find('=');
+        const std::string_view key = trim(l.substr(0, eq));
+        const std::string_view value = eq == std::string_view::npos ? "" : trim(l.substr(eq + 1));
+
+        switch (state_) {
+            case State::Start:
+                if (l != kSignature)
+                    return failAt(lineNo_, "файл не в формате 1CClientBankExchange");
+                state_ = State::Header;
+                break;
+            case State::Header:
+                if (key == "Кодировка") {
+                    // A file found to be UTF-8 is read as such whatever it declares.
+                    if (value == "DOS" && code_ != Code::Utf8)
+                        code_ = Code::Dos;
+                    else if (value != "Windows" && value != "DOS" && code_ != Code::Utf8)
+                        return failAt(lineNo_, "неизвестная кодировка " + std::string(value));
+                } else if (key == "СекцияДокумент") {
+                    state_ = State::Document;
+                    wanted_ = value == kOrderKind;
+                    documentLine_ = lineNo_;
+                    documentBytes_ = 0;
+                    values_->clear();
+                } else if (key.starts_with("Секция")) {
+                    state_ = State::OtherSection;
+                } else if (key == "КонецФайла") {
+                    state_ = State::Ended;
+                }
+                break;
+            case State::OtherSection:
+                if (key.starts_with("Конец")) state_ = State::Header;
+                break;
+            case State::Document:
+                if (key == "КонецДокумента") {
+                    state_ = State::Header;
+                    if (!wanted_) {
+                        ++result_.skipped;
+                        break;
+                    }
+                    DocumentReader reader{*values_, documentLine_, {}};
+                    out = reader.read();
+                    values_->clear();
+                    if (!reader.error.empty()) {
+                        done_ = true;
+                        result_.message = reader.error;
+                        return false;
+                    }
+                    ++result_.count;
+                    return true;
+                }
+                if (key == "СекцияДокумент" || key == "КонецФайла")
+                    return failAt(lineNo_, "документ со строки " + std::to_string(documentLine_) +
+                                               " не закрыт строкой КонецДокумента");
+                if (eq == std::string_view::npos) break;
+                documentBytes_ += l.size();
+                if (documentBytes_ > kMaxDocumentBytes)
+                    return failAt(lineNo_, "документ со строки " + std::to_string(documentLine_) +
+                                               " длиннее " + std::to_string(kMaxDocumentBytes) +
+                                               " байт");
+                if (wanted_)
+                    values_->insert_or_assign(std::string(key),
+                                              Value{std::string(value), lineNo_});
+                break;
+            case State::Ended:
+                break;
+        }
+    }
+    if (!error_.empty()) return failAt(lineNo_, error_);
+    if (state_ == State::Start) return failAt(1, "файл пуст");
+    if (state_ != State::Ended) return failAt(lineNo_, "файл обрывается: нет строки КонецФайла");
+    done_ = true;
+    result_.ok = true;
+    return false;
+}
+
+ExchangeStream::ExchangeStream(ByteSource source, std::size_t limit)
+    : source_(std::move(source)), values_(std::make_unique<Values>()), limit_(limit) {}
+
+ExchangeStream::~ExchangeStream() = default;
+
+bool ExchangeStream::failAt(int lineNo, std::string what) {
+    done_ = true;
+    result_.ok = false;
+    result_.message = "Строка " + std::to_string(lineNo) + ": " + std::move(what);
+    return false;
+}
+
+// The next line without its '\n'; false at the end or once a limit is met (error_).
+bool ExchangeStream::nextLine(std::string_view& line) {
+    for (;;) {
+        const std::size_t end = buffer_.find('\n', start_);
+        if (end != std::string::npos) {
+            line = std::string_view(buffer_).substr(start_, end - start_);
+            start_ = end + 1;
+            ++lineNo_;
+            return true;
+        }
+        if (buffer_.size() - start_ > kMaxLineBytes) {
+            ++lineNo_;
+            error_ = "строка длиннее " + std::to_string(kMaxLineBytes) + " байт";
+            return false;
+        }
+        buffer_.erase(0, start_);
+        start_ = 0;
+        if (atEnd_) {
+            if (buffer_.empty()) return false;
+            line = buffer_;
+            start_ = buffer_.size();
+            ++lineNo_;
+            return true;
+        }
+        const std::size_t had = buffer_.size();
+        buffer_.resize(had + kChunk);
+        const long got = source_(buffer_.data() + had, kChunk);
+        buffer_.resize(had + static_cast<std::size_t>(std::max(got, 0L)));
+        if (got < 0) {
+            error_ = "ошибка чтения";
+            return false;
+        }
+        if (got == 0) atEnd_ = true;
+        total_ += static_cast<std::size_t>(std::max(got, 0L));
+        if (total_ > limit_) {
+            error_ = "файл длиннее " + std::to_string(limit_ >> 20) + " МБ: чтение остановлено";
+            return false;
+        }
+    }
+}
+
+// The line in UTF-8. The code page is settled by the first line that is not plain ASCII,
+// over all that has been read so far (the header): valid UTF-8 with Cyrillic letters is
+// UTF-8, whatever the file declares, as some bank clients write it; the marker of code page
+// 866 is DOS; anything else Windows-1251.
+bool ExchangeStream::decode(std::string_view raw, std::string& out) {
+    const bool ascii =
+        std::all_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) == 0; });
+    if (code_ == Code::Unknown && !ascii) {
+        const std::string_view seen = std::string_view(buffer_).substr(0, buffer_.rfind('\n'));
+        bool cyrillic = false;
+        if (seen.find(kDosMarker) != std::string_view::npos)
+            code_ = Code::Dos;
+        else if (validUtf8(raw, &cyrillic) && cyrillic)
+            code_ = Code::Utf8;
+        else
+            code_ = Code::Windows;
+    }
+    switch (code_) {
+        case Code::Utf8:
+            if (!validUtf8(raw)) return false;
+            out.assign(raw);
+            return true;
+        case Code::Dos:
+            out = cp1251ToUtf8(dosToCp1251(raw));
+            return true;
+        default:
+            out = cp1251ToUtf8(raw);
+            return true;
+    }
+}
 
 std::string exchangeDate(LONG date) {
     if (date == 0) return {};
@@ -276,8 +569,11 @@ ExchangeFields orderFields(const RewRecord& r) {
         {"ПоказательПериода", dotted(r.P107_1, r.P107_2, r.P107_3)},
         {"ПоказательНомера", text(r.P108)},
         {"ПоказательДаты", dotted(r.P109_1, r.P109_2, r.P109_3)},
-        {"ПоказательТипа", text(r.P110)},
+        // Not filled from the day the field went.
+        {"ПоказательТипа", ruleValue(TaxRule::Field110, r.D_DOK) ? text(r.P110) : std::string()},
         {"Очередность", r.SORT == 0 ? std::string() : std::to_string(r.SORT)},
+        {"Код", text(r.UIN)},
+        {"КодНазПлатежа", text(r.NAZ_PL)},
     };
     if (r.D_PLA != 0) f.emplace_back("СрокПлатежа", exchangeDate(r.D_PLA));
     f.emplace_back("НазначениеПлатежа", text(r.NAME));
@@ -318,107 +614,112 @@ std::string endText() {
     return out;
 }
 
-ReadResult readExchange(std::string_view bytes) {
-    ReadResult result;
-    auto failAt = [&result](int lineNo, std::string what) {
-        result.ok = false;
-        result.orders.clear();
-        result.message = "Строка " + std::to_string(lineNo) + ": " + std::move(what);
-        return result;
-    };
-
-    enum class State { Start, Header, Document, OtherSection, Ended } state = State::Start;
-    // The header says which code page the file is in, in that code page.
-    const std::string_view head = bytes.substr(0, 4096);
-    bool dos = head.find("\x8A\xAE\xA4\xA8\xE0\xAE\xA2\xAA\xA0=DOS") != std::string_view::npos;
-    bool wanted = false;  // the current document is a payment order
-    int documentLine = 0;
-    Values values;
-    int lineNo = 0;
-    std::size_t pos = 0;
-    while (pos < bytes.size() && state != State::Ended) {
-        std::size_t end = bytes.find('\n', pos);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view raw = bytes.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        if (lineNo == 1 && raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
-        const std::string lineText = cp1251ToUtf8(dos ? dosToCp1251(raw) : std::string(raw));
-        const std::string_view l = trim(lineText);
-        if (l.empty()) continue;
-
-        const auto eq = l.find('=');
-        const std::string_view key = trim(l.substr(0, eq));
-        const std::string_view value = eq == std::string_view::npos ? "" : trim(l.substr(eq + 1));
-
-        switch (state) {
-            case State::Start:
-                if (l != kSignature)
-                    return failAt(lineNo, "файл не в формате 1CClientBankExchange");
-                state = State::Header;
-                break;
-            case State::Header:
-                if (key == "Кодировка") {
-                    if (value == "DOS")
-                        dos = true;
-                    else if (value != "Windows")
-                        return failAt(lineNo, "неизвестная кодировка " + std::string(value));
-                } else if (key == "СекцияДокумент") {
-                    state = State::Document;
-                    wanted = value == kOrderKind;
-                    documentLine = lineNo;
-                    values.clear();
-                } else if (key.starts_with("Секция")) {
-                    state = State::OtherSection;
-                } else if (key == "КонецФайла") {
-                    state = State::Ended;
-                }
-                break;
-            case State::OtherSection:
-                if (key.starts_with("Конец")) state = State::Header;
-                break;
-            case State::Document:
-                if (key == "КонецДокумента") {
-                    if (wanted) {
-                        DocumentReader reader{values, documentLine, {}};
-                        RewRecord r = reader.read();
-                        if (!reader.error.empty()) {
-                            result.orders.clear();
-                            result.message = reader.error;
-                            return result;
-                        }
-                        result.orders.push_back(r);
-                    } else {
-                        ++result.skipped;
-                    }
-                    state = State::Header;
-                } else if (key == "СекцияДокумент" || key == "КонецФайла") {
-                    return failAt(lineNo, "документ со строки " + std::to_string(documentLine) +
-                                              " не закрыт строкой КонецДокумента");
-                } else if (eq != std::string_view::npos) {
-                    values.insert_or_assign(std::string(key), std::string(value));
-                }
-                break;
-            case State::Ended:
-                break;
+ReadResult readExchange(const ByteSource& source, const OrderSink& sink) {
+    ExchangeStream in(source);
+    RewRecord r;
+    while (in.next(r))
+        if (sink && !sink(r)) {
+            ReadResult stopped = in.result();
+            stopped.message = "чтение прервано";
+            return stopped;
         }
+    return in.result();
+}
+
+ReadResult readExchange(std::string_view bytes) {
+    ByteSource source = [bytes](char* buffer, std::size_t max) mutable {
+        const std::size_t n = std::min(max, bytes.size());
+        std::copy_n(bytes.data(), n, buffer);
+        bytes.remove_prefix(n);
+        return static_cast<long>(n);
+    };
+    std::vector<RewRecord> orders;
+    ReadResult r = readExchange(source, [&orders](const RewRecord& o) {
+        orders.push_back(o);
+        return true;
+    });
+    if (r.ok) r.orders = std::move(orders);
+    return r;
+}
+
+std::string refusedInput(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    if (S_ISDIR(st.st_mode)) return "Файл " + file.string() + " - это папка";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
+        return "Файл " + file.string() + " - это устройство, а не файл";
+    return {};
+}
+
+namespace {
+
+// The file open for reading, closed with the object; a folder or a device is refused.
+struct InputFile {
+    int fd = -1;
+    std::string error;
+    explicit InputFile(const std::filesystem::path& file) {
+        if (error = refusedInput(file); !error.empty()) return;
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) error = "Файл " + file.string() + " не открывается";
     }
-    if (state == State::Start) return failAt(1, "файл пуст");
-    if (state != State::Ended) return failAt(lineNo, "файл обрывается: нет строки КонецФайла");
-    result.ok = true;
-    return result;
+    ~InputFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ByteSource source() const {
+        return [fd = fd](char* buffer, std::size_t max) {
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, max);
+                if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+            }
+        };
+    }
+};
+
+}  // namespace
+
+ReadResult readExchangeFile(const std::filesystem::path& file, const OrderSink& sink) {
+    const InputFile in(file);
+    if (!in.error.empty()) {
+        ReadResult r;
+        r.message = in.error;
+        return r;
+    }
+    return readExchange(in.source(), sink);
+}
+
+ReadResult loadExchangeFile(const std::filesystem::path& file, files::RecordFile& rew,
+                            bool& written) {
+    written = false;
+    const InputFile input(file);
+    if (!input.error.empty()) {
+        ReadResult r;
+        r.message = input.error;
+        return r;
+    }
+    ExchangeStream in(input.source());
+    constexpr std::size_t size = sizeof(RewRecord);
+    auto source = [&in](std::byte* buffer, std::size_t max) {
+        std::size_t n = 0;
+        RewRecord r;
+        while (n < max && in.next(r)) std::memcpy(buffer + n++ * size, &r, size);
+        return n == 0 && !in.result().ok && !in.result().message.empty()
+                   ? files::RecordFile::kStopLoad
+                   : n;
+    };
+    written = rew.insertFrom(source, false);
+    return in.result();
 }
 
 ReadResult readExchangeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        ReadResult r;
-        r.message = "Файл " + file.string() + " не открывается";
-        return r;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return readExchange(bytes);
+    std::vector<RewRecord> orders;
+    ReadResult r = readExchangeFile(file, [&orders](const RewRecord& o) {
+        orders.push_back(o);
+        return true;
+    });
+    if (r.ok) r.orders = std::move(orders);
+    return r;
 }
 
 }  // namespace pordex::exchange

@@ -32,9 +32,56 @@ bool enterFolder(const std::filesystem::path& folder) {
     return false;
 }
 
+namespace {
+
+// The largest list of balance accounts taken: the real one is a few kilobytes.
+constexpr std::size_t kListMaxBytes = 1 << 20;
+
+// Reads a list file whole, within kListMaxBytes. 0, or the exit status with `message` set: 2 for
+// a folder or a device, 1 for anything else.
+int readListFile(const std::filesystem::path& path, std::string& text, std::string& message) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && (std::filesystem::is_directory(status) ||
+                (!std::filesystem::is_regular_file(status) &&
+                 status.type() != std::filesystem::file_type::fifo))) {
+        message = path.string() +
+                  (std::filesystem::is_directory(status) ? " - папка, а не список балансовых счетов"
+                                                         : " - устройство, а не список балансовых "
+                                                           "счетов") +
+                  "; ничего не загружено.";
+        return 2;
+    }
+    if (!in) {
+        message = "Файл " + path.string() + " не удается прочитать; ничего не загружено.";
+        return 1;
+    }
+    char block[4096];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        text.append(block, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kListMaxBytes) {
+            message = "Файл " + path.string() + " длиннее " + std::to_string(kListMaxBytes >> 20) +
+                      " МБ: это не список балансовых счетов; ничего не загружено.";
+            return 1;
+        }
+    }
+    if (in.bad()) {
+        message = "Ошибка чтения файла " + path.string() + "; ничего не загружено.";
+        return 1;
+    }
+    if (text.empty()) {
+        message = "Файл " + path.string() + " не содержит балансовых счетов; ничего не загружено.";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int runEd807Import(const std::vector<std::string>& args) {
     std::filesystem::path folder, xml, bl2;
-    bool ifEmpty = false;
+    bool ifEmpty = false, force = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (takeFolderOption(args, i, folder)) continue;
         const bool hasValue = i + 1 < args.size();
@@ -44,11 +91,13 @@ int runEd807Import(const std::vector<std::string>& args) {
             bl2 = args[++i];
         } else if (args[i] == "--if-empty") {
             ifEmpty = true;
+        } else if (args[i] == "--force") {
+            force = true;
         } else {
             std::fprintf(stderr,
                          "pordex-import: %s: not understood with --ed807\n"
                          "Usage: pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE] "
-                         "[--if-empty]\n",
+                         "[--if-empty] [--force]\n",
                          args[i].c_str());
             return 2;
         }
@@ -57,15 +106,11 @@ int runEd807Import(const std::vector<std::string>& args) {
     const std::filesystem::path started = std::filesystem::current_path();
     std::string bl2Text;
     if (!bl2.empty()) {
-        std::ifstream in(started / bl2, std::ios::binary);
-        bl2Text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in && !in.eof()) {
-            std::fprintf(stderr, "pordex-import: %s cannot be read\n", bl2.c_str());
-            return 1;
-        }
-        if (bl2Text.empty()) {
-            std::fprintf(stderr, "pordex-import: %s holds no balance accounts\n", bl2.c_str());
-            return 1;
+        std::string message;
+        const int status = readListFile(started / bl2, bl2Text, message);
+        if (status != 0) {
+            std::fprintf(stderr, "pordex-import: %s\n", message.c_str());
+            return status;
         }
     }
     if (!enterFolder(folder)) return 1;
@@ -76,10 +121,12 @@ int runEd807Import(const std::vector<std::string>& args) {
     }
     Ed807LoadOptions options;
     options.bl2List = bl2Text;
+    options.allowOlder = force;
     const Ed807LoadResult r = loadEd807File(started / xml, options);
     if (!r.ok) {
-        std::fprintf(stderr, "pordex-import: %s\n", r.message.c_str());
-        return 1;
+        std::fprintf(stderr, "pordex-import: %s%s\n", r.message.c_str(),
+                     r.older ? " (--force loads it all the same)" : "");
+        return r.notAFile ? 2 : 1;
     }
     std::printf("%s\n", summaryText(r.summary).c_str());
     return 0;

@@ -1,23 +1,25 @@
 #include "exchange/ed807_load.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 
+#include "data/directory_files.h"
 #include "data/file_layouts.h"
 #include "exchange/bl2_list.h"
+#include "exchange/directory_date.h"
 #include "exchange/ed807_mapping.h"
 #include "platform/files/record_file.h"
+#include "platform/files/record_group.h"
 #include "platform/runtime/date.h"
 
 namespace pordex::exchange {
 namespace {
 
-using files::RecordFile;
-
-std::string todayText() {
-    const LONG d = today();
+std::string isoText(LONG d) {
+    if (d <= 0) return {};
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", YEAR(d), MONTH(d), DAY(d));
     return buf;
@@ -30,65 +32,35 @@ class Silent : public files::ErrorPresenter {
     void present(const files::ErrorReport&) override {}
 };
 
-struct Target {
-    Target(const files::FileDesc& desc, files::ErrorManager& errors, const void* data,
-           std::size_t count)
-        : file(desc, errors), records(data), count(count) {}
-    RecordFile file;
-    const void* records;
-    std::size_t count;
-    std::vector<std::byte> previous;  // the content before the load, to put back on failure
-    std::size_t previousCount = 0;
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-bool readAll(Target& t) {
-    files::Position from = files::Position::first();
-    std::vector<files::Row> rows;
-    constexpr std::size_t kPage = 4096;
-    for (;;) {
-        rows.clear();
-        if (!t.file.read(files::Order::file(), from, files::Direction::Forward, kPage, rows))
-            return false;
-        for (const auto& row : rows)
-            t.previous.insert(t.previous.end(), row.bytes.begin(), row.bytes.end());
-        t.previousCount += rows.size();
-        if (rows.size() < kPage) return true;
-        from = files::Position::after(rows.back().id, rows.back().bytes);
-    }
+template <class R>
+files::RecordFile::RecordSource from(const std::vector<R>& records) {
+    return
+        [next = records.data(), left = records.size()](std::byte* buffer, std::size_t max) mutable {
+            const std::size_t n = std::min(left, max);
+            if (n) std::memcpy(buffer, next, n * sizeof(R));
+            next += n;
+            left -= n;
+            return n;
+        };
 }
 
-std::string failure(Target& t, std::string_view what) {
-    std::string text = t.file.lastErrorText();
-    if (t.file.lastError() == files::ErrorCode::Locked)
+std::string failure(const files::GroupResult& g, std::span<const files::GroupPart> parts) {
+    std::string text = g.text;
+    if (g.code == files::ErrorCode::Locked)
         text = "файл занят другой программой дольше " +
-               std::to_string(RecordFile::kLockRecoverySeconds) + " секунд";
-    else if (t.file.lastError() == files::ErrorCode::ReadOnly)
-        text = "файл открыт только для чтения";
-    return "Файл " + t.file.displayName() + " " + std::string(what) +
-           (text.empty() ? std::string() : " (" + text + ")") + "; справочник не загружен.";
+               std::to_string(files::RecordFile::kLockRecoverySeconds) + " секунд";
+    const std::string name = g.part < parts.size() ? "Файл " + std::string(parts[g.part].desc->path)
+                                                   : std::string("Файлы справочника");
+    return name + " не записан" + (text.empty() ? std::string() : " (" + text + ")") +
+           "; справочник не загружен, прежний остался.";
 }
 
-}  // namespace
-
-Ed807LoadResult loadEd807File(const std::filesystem::path& xml, const Ed807LoadOptions& options) {
-    std::ifstream in(xml, std::ios::binary);
-    if (!in) {
-        Ed807LoadResult r;
-        r.message = "Файл " + xml.string() + " не удается прочитать.";
-        return r;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Ed807LoadResult r;
-        r.message = "Ошибка чтения файла " + xml.string() + ".";
-        return r;
-    }
-    Ed807LoadResult r = loadEd807(bytes, options);
-    if (!r.ok && r.message.rfind("Строка ", 0) == 0) r.message = xml.string() + ": " + r.message;
-    return r;
-}
-
-Ed807LoadResult loadEd807(std::string_view bytes, const Ed807LoadOptions& options) {
+Ed807LoadResult load(const ByteSource& source, std::uint64_t total,
+                     const Ed807LoadOptions& options) {
     Ed807LoadResult result;
     const auto report = [&](std::size_t percent) {
         if (options.progress) options.progress(percent, 100);
@@ -100,53 +72,68 @@ Ed807LoadResult loadEd807(std::string_view bytes, const Ed807LoadOptions& option
         return result;
     }
 
-    // Reading is most of the work: it takes the bar to 80 %.
-    const Ed807Read read = readEd807(
-        bytes, [&](std::size_t done, std::size_t total) { report(total ? done * 80 / total : 0); });
-    if (!read.directory) {
-        result.message = "Строка " + std::to_string(read.error.line) + ", позиция " +
-                         std::to_string(read.error.column) + ": " + read.error.message +
+    // Reading is most of the work: it takes the bar to 80 %. Each entry is mapped as it is read,
+    // so only the records are held, never the file or its entries.
+    Ed807Mapper mapper(options.today.empty() ? isoText(today()) : options.today);
+    Ed807Header header;
+    Ed807Error error;
+    std::size_t entries = 0;
+    if (!streamEd807(
+            source, total, header,
+            [&](Ed807Entry&& e) {
+                ++entries;
+                mapper.add(e);
+            },
+            error, [&](std::size_t done, std::size_t all) { report(all ? done * 80 / all : 0); })) {
+        result.message = "Строка " + std::to_string(error.line) + ", позиция " +
+                         std::to_string(error.column) + ": " + error.message +
                          "; ничего не загружено.";
         return result;
     }
-    const Ed807Records records =
-        mapEd807(*read.directory, options.today.empty() ? todayText() : options.today);
+    Ed807Records records = mapper.finish();
+    if (records.bik.empty()) {
+        result.message = entries == 0 ? "В файле нет ни одной записи справочника БИК "
+                                        "(BICDirectoryEntry в пространстве имен " +
+                                            std::string(kEd807Namespace) +
+                                            "); ничего не загружено, прежний справочник остался."
+                                      : "Ни одна из " + std::to_string(entries) +
+                                            " записей справочника не годится для загрузки; "
+                                            "ничего не загружено, прежний справочник остался.";
+        return result;
+    }
 
+    const std::string day = directoryDay(header);
+    const LONG loaded = loadedDirectoryDay();
+    if (!options.allowOlder && loaded > 0 && isoDate(day) > 0 && isoDate(day) < loaded) {
+        result.older = true;
+        result.message = "Справочник в файле (от " + shownDate(day) + ") старше загруженного (от " +
+                         shownDate(isoText(loaded)) + "); ничего не загружено.";
+        return result;
+    }
+
+    EddRecord edd{};
+    edd.EDDATE = isoDate(header.edDate);
+    edd.BDAY = isoDate(header.businessDay);
+    const std::vector<EddRecord> dates{edd};
+    report(85);
+    files::GroupPart parts[] = {
+        {&bikFile(), from(records.bik)}, {&mcoFile(), from(records.mco)},
+        {&kszFile(), from(records.ksz)}, {&bl2File(), from(bl2.records)},
+        {&rstFile(), from(records.rst)}, {&eddFile(), from(dates)},
+    };
     files::ErrorManager errors;
     errors.setPresenter(std::make_shared<Silent>());
     errors.setEndProgram([] {});
-    Target targets[] = {
-        {bikFile(), errors, records.bik.data(), records.bik.size()},
-        {mcoFile(), errors, records.mco.data(), records.mco.size()},
-        {kszFile(), errors, records.ksz.data(), records.ksz.size()},
-        {bl2File(), errors, bl2.records.data(), bl2.records.size()},
-    };
-    for (Target& t : targets) {
-        if (!t.file.open() || t.file.readOnly()) {
-            result.message = failure(t, "не открыт для записи");
-            return result;
-        }
-        if (!readAll(t)) {
-            result.message = failure(t, "не прочитан");
-            return result;
-        }
+    const files::GroupResult g = files::replaceTogether(parts, errors);
+    if (!g.ok) {
+        result.message = failure(g, parts);
+        return result;
     }
-    report(85);
-    std::size_t done = 0;
-    for (Target& t : targets) {
-        if (!t.file.replaceAll(t.records, t.count)) {
-            result.message = failure(t, "не записан");
-            // Put back what is already replaced, so the files keep agreeing with each other.
-            for (std::size_t i = 0; i < done; ++i)
-                targets[i].file.replaceAll(targets[i].previous.data(), targets[i].previousCount);
-            return result;
-        }
-        ++done;
-        report(85 + done * 15 / std::size(targets));
-    }
+    report(100);
 
     Ed807Summary& s = result.summary;
-    s.businessDay = read.directory->businessDay;
+    s.businessDay = header.businessDay;
+    s.edDate = header.edDate;
     s.banks = records.bik.size();
     s.correspondent = records.correspondent;
     s.withoutAccount = records.withoutAccount;
@@ -154,21 +141,93 @@ Ed807LoadResult loadEd807(std::string_view bytes, const Ed807LoadOptions& option
     s.withSuccessor = records.withSuccessor;
     s.closingLater = records.closingLater;
     s.namesCut = records.namesCut;
+    s.treasury = records.treasury;
+    s.restricted = records.restricted;
+    s.removed = records.removed;
     s.balanceAccounts = bl2.records.size();
-    s.skipped = records.skipped;
+    s.skipped = std::move(records.skipped);
     result.ok = true;
     return result;
 }
 
+}  // namespace
+
+std::string shownDate(const std::string& iso) {
+    if (iso.size() != 10) return iso;
+    return iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4);
+}
+
+std::string directoryDay(const Ed807Header& header) {
+    return header.businessDay.empty() ? header.edDate : header.businessDay;
+}
+
+std::string ed807FileDay(const std::filesystem::path& xml) {
+    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(xml.c_str(), "rb"));
+    if (!in) return {};
+    std::string head(4096, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), in.get()));
+    const auto value = [&](const char* name) -> std::string {
+        const std::string key = std::string(" ") + name + "=\"";
+        const std::size_t at = head.find(key);
+        if (at == std::string::npos) return {};
+        const std::size_t from = at + key.size(), end = head.find('"', from);
+        return end == std::string::npos ? std::string() : head.substr(from, end - from);
+    };
+    return directoryDay({value("EDDate"), value("BusinessDay")});
+}
+
+Ed807LoadResult loadEd807File(const std::filesystem::path& xml, const Ed807LoadOptions& options) {
+    Ed807LoadResult r;
+    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(xml.c_str(), "rb"));
+    struct stat st {};
+    if (!in || fstat(fileno(in.get()), &st) != 0) {
+        r.message = "Файл " + xml.string() + " не удается прочитать.";
+        return r;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        r.notAFile = true;
+        r.message = xml.string() +
+                    (S_ISDIR(st.st_mode) ? " - папка, а не файл справочника"
+                                         : " - не файл справочника, а устройство") +
+                    "; ничего не загружено.";
+        return r;
+    }
+    std::FILE* f = in.get();
+    const ByteSource source = [f](char* buffer, std::size_t max) {
+        const std::size_t n = std::fread(buffer, 1, max, f);
+        return n == 0 && std::ferror(f) ? kReadFailed : n;
+    };
+    r = load(source, S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0, options);
+    if (!r.ok && r.message.rfind("Строка ", 0) == 0) r.message = xml.string() + ": " + r.message;
+    return r;
+}
+
+Ed807LoadResult loadEd807(std::string_view bytes, const Ed807LoadOptions& options) {
+    std::size_t at = 0;
+    const ByteSource source = [&](char* buffer, std::size_t max) {
+        const std::size_t n = std::min(max, bytes.size() - at);
+        std::memcpy(buffer, bytes.data() + at, n);
+        at += n;
+        return n;
+    };
+    return load(source, bytes.size(), options);
+}
+
 std::string summaryText(const Ed807Summary& s) {
     std::string t = "Справочник БИК";
-    if (s.businessDay.size() == 10)  // YYYY-MM-DD, shown as the user writes dates
-        t += " на " + s.businessDay.substr(8, 2) + "." + s.businessDay.substr(5, 2) + "." +
-             s.businessDay.substr(0, 4);
+    const std::string day = directoryDay({s.edDate, s.businessDay});
+    if (day.size() == 10) t += " от " + shownDate(day);
     t += " загружен.\n";
     t += "Банков: " + std::to_string(s.banks) +
          "; с корсчетом: " + std::to_string(s.correspondent) +
          ", без корсчета: " + std::to_string(s.withoutAccount) + ".\n";
+    if (s.treasury)
+        t += "Органов Федерального казначейства с казначейским счетом: " +
+             std::to_string(s.treasury) + ".\n";
+    if (s.restricted)
+        t += "Банков с ограничениями (в том числе в ликвидации): " + std::to_string(s.restricted) +
+             ".\n";
+    if (s.removed) t += "Исключенных из справочника: " + std::to_string(s.removed) + ".\n";
     t += "Закрытых счетов: " + std::to_string(s.closed) +
          ", из них с заменой: " + std::to_string(s.withSuccessor) + ".\n";
     if (s.closingLater)

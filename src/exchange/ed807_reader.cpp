@@ -1,10 +1,12 @@
 #include "exchange/ed807_reader.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/runtime/codec.h"
 
@@ -49,61 +51,201 @@ std::size_t lineOf(std::string_view bytes, std::size_t offset, std::size_t* colu
     return line;
 }
 
-// Where the first byte that is not UTF-8 stands, or npos.
-std::size_t badUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80         ? 1
-                              : (c >> 5) == 6  ? 2
-                              : (c >> 4) == 14 ? 3
-                              : (c >> 3) == 30 ? 4
-                                               : 0;
-        if (n == 0 || i + n > s.size()) return i;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return i;
-        i += n;
-    }
-    return std::string_view::npos;
-}
-
 std::string attr(const QXmlStreamAttributes& attrs, const char* name) {
     return attrs.value(QLatin1StringView(name)).toString().toStdString();
 }
 
+// The file as the XML reader takes it: UTF-8, converted from Windows-1251 or checked to be UTF-8
+// a block at a time as the reader asks for more. A fault of the bytes (not UTF-8, a read error,
+// the size limit) ends the stream and is kept to be told instead of the XML reader's complaint.
+class TextDevice : public QIODevice {
+  public:
+    TextDevice(const ByteSource& source, std::uint64_t limit) : source_(source), limit_(limit) {}
+
+    // Reads the head and settles the encoding; false with `failure()` set when it is not one
+    // the directory comes in.
+    bool start() {
+        std::string head(kBlock, '\0');
+        const std::size_t got = take(head.data(), head.size());
+        if (failure_) return false;
+        head.resize(got);
+        if (got == 0) eof_ = true;
+        const Declared declared = declaredEncoding(head);
+        if (equalsNoCase(declared.name, "windows-1251") || equalsNoCase(declared.name, "cp1251")) {
+            // Converted with the program's own code page table, so every byte comes through; the
+            // declaration is rewritten to match without moving any later column.
+            cp1251_ = true;
+            out_ = head.substr(0, declared.at);
+            out_ += "UTF-8\"";
+            out_.append(declared.name.size() - 5, ' ');
+            out_ +=
+                cp1251ToUtf8(std::string_view(head).substr(declared.at + declared.name.size() + 1));
+        } else if (declared.name.empty() || equalsNoCase(declared.name, "utf-8")) {
+            checkUtf8(head);
+            if (failure_) return false;
+            out_ = std::move(head);
+        } else {
+            std::size_t column = 0;
+            const std::size_t line = lineOf(head, declared.at, &column);
+            failure_ = Ed807Error{static_cast<long long>(line), static_cast<long long>(column),
+                                  "кодировка «" + declared.name +
+                                      "» не поддерживается: справочник ED807 выпускается в "
+                                      "Windows-1251"};
+            return false;
+        }
+        return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    const std::optional<Ed807Error>& failure() const { return failure_; }
+    std::uint64_t consumed() const { return consumed_; }
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return eof_ && at_ == out_.size(); }
+    qint64 bytesAvailable() const override { return qint64(out_.size() - at_); }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override {
+        while (at_ == out_.size() && !eof_ && !failure_) fill();
+        if (failure_) return -1;
+        const std::size_t n = std::min<std::size_t>(std::size_t(max), out_.size() - at_);
+        std::memcpy(data, out_.data() + at_, n);
+        at_ += n;
+        return qint64(n);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    std::size_t take(char* buffer, std::size_t max) {
+        std::size_t got = 0;
+        while (got < max) {
+            const std::size_t n = source_(buffer + got, max - got);
+            if (n == kReadFailed) {
+                failure_ = Ed807Error{line_, 0, "ошибка чтения файла"};
+                return 0;
+            }
+            if (n == 0) break;
+            got += n;
+        }
+        consumed_ += got;
+        if (consumed_ > limit_) {
+            failure_ = Ed807Error{line_, 0,
+                                  "файл длиннее " + std::to_string(limit_ >> 20) +
+                                      " МБ: это не справочник БИК (или поток без конца), чтение "
+                                      "остановлено"};
+            return 0;
+        }
+        return got;
+    }
+
+    void fill() {
+        out_.clear();
+        at_ = 0;
+        std::string block(kBlock, '\0');
+        const std::size_t got = take(block.data(), block.size());
+        if (failure_) return;
+        block.resize(got);
+        if (got == 0) {
+            eof_ = true;
+            if (need_ > 0) utf8Fault(leadLine_, leadColumn_);
+            return;
+        }
+        if (cp1251_) {
+            for (char c : block) line_ += c == '\n';
+            out_ = cp1251ToUtf8(block);
+        } else {
+            checkUtf8(block);
+            out_ = std::move(block);
+        }
+    }
+
+    // Follows the bytes across blocks: where each character stands, and whether the sequences
+    // are whole. Columns count characters, as the XML reader's do.
+    void checkUtf8(std::string_view s) {
+        for (const char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (need_ > 0) {
+                if ((c >> 6) != 2) return utf8Fault(leadLine_, leadColumn_);
+                --need_;
+                continue;
+            }
+            const int n = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 0;
+            if (n == 0) return utf8Fault(line_, chars_ + 1);
+            leadLine_ = line_;
+            leadColumn_ = chars_ + 1;
+            need_ = n - 1;
+            ++chars_;
+            if (c == '\n') ++line_, chars_ = 0;
+        }
+    }
+    void utf8Fault(long long line, long long column) {
+        failure_ = Ed807Error{line, column,
+                              "файл записан не в кодировке UTF-8, которую объявляет (Банк России "
+                              "выпускает справочник в Windows-1251)"};
+    }
+
+    const ByteSource& source_;
+    std::uint64_t limit_;
+    bool cp1251_ = false;
+    bool eof_ = false;
+    std::string out_;
+    std::size_t at_ = 0;
+    std::uint64_t consumed_ = 0;
+    std::optional<Ed807Error> failure_;
+    long long line_ = 1, chars_ = 0, leadLine_ = 1, leadColumn_ = 1;
+    int need_ = 0;
+};
+
 class Reader {
   public:
-    Reader(const QByteArray& utf8, std::size_t total, const Progress& progress)
-        : xml_(utf8), total_(total), progress_(progress) {}
+    Reader(TextDevice& device, std::uint64_t total, const Progress& progress)
+        : device_(device), xml_(&device), total_(total), progress_(progress) {}
 
-    Ed807Read read() {
-        Ed807Read out;
-        Ed807Directory dir;
+    bool read(Ed807Header& header, const std::function<void(Ed807Entry&&)>& onEntry,
+              Ed807Error& error) {
         const bool root = xml_.readNextStartElement();
         if (root) {
             if (!ours(u"ED807")) {
-                return fail("Это не справочник БИК (ED807): корневой элемент «" +
-                            xml_.name().toString().toStdString() + "» в пространстве имен «" +
-                            xml_.namespaceUri().toString().toStdString() + "», ожидался ED807 в «" +
-                            std::string(kEd807Namespace) + "»");
+                error = fail("Это не справочник БИК (ED807): корневой элемент «" +
+                             xml_.name().toString().toStdString() + "» в пространстве имен «" +
+                             xml_.namespaceUri().toString().toStdString() +
+                             "», ожидался ED807 в «" + std::string(kEd807Namespace) + "»");
+                return false;
             }
-            dir.businessDay = attr(xml_.attributes(), "BusinessDay");
+            header.edDate = attr(xml_.attributes(), "EDDate");
+            header.businessDay = attr(xml_.attributes(), "BusinessDay");
+            std::size_t count = 0;
             while (xml_.readNextStartElement()) {
                 if (ours(u"BICDirectoryEntry")) {
-                    dir.entries.push_back(entry());
-                    if (progress_ && dir.entries.size() % 100 == 0)
-                        progress_(std::min(std::size_t(xml_.characterOffset()), total_), total_);
+                    onEntry(entry());
+                    if (progress_ && ++count % 100 == 0 && total_)
+                        progress_(std::min(device_.consumed(), total_), total_);
                 } else {
                     xml_.skipCurrentElement();
                 }
             }
             // Anything after the root is an error of the XML itself; reading on finds it.
-            while (!xml_.atEnd()) xml_.readNext();
+            while (!xml_.atEnd() && !xml_.hasError()) xml_.readNext();
         }
-        if (xml_.hasError()) return fail(xmlMessage());
-        if (!root) return fail("в файле нет справочника БИК (ED807)");
+        if (device_.failure()) {
+            error = *device_.failure();
+            return false;
+        }
+        if (xml_.hasError()) {
+            error = fail(xmlMessage());
+            return false;
+        }
+        if (!root) {
+            error = fail("в файле нет справочника БИК (ED807)");
+            return false;
+        }
         if (progress_) progress_(total_, total_);
-        out.directory = std::move(dir);
-        return out;
+        return true;
     }
 
   private:
@@ -119,8 +261,17 @@ class Reader {
         while (xml_.readNextStartElement()) {
             if (ours(u"ParticipantInfo")) {
                 e.hasParticipant = true;
-                e.name = utf8ToCp1251(attr(xml_.attributes(), "NameP"));
-                xml_.skipCurrentElement();
+                const auto attrs = xml_.attributes();
+                e.name = utf8ToCp1251(attr(attrs, "NameP"));
+                e.type = attr(attrs, "PtType");
+                e.status = attr(attrs, "ParticipantStatus");
+                while (xml_.readNextStartElement()) {
+                    if (ours(u"RstrList")) {
+                        const auto r = xml_.attributes();
+                        e.restrictions.push_back({attr(r, "Rstr"), attr(r, "RstrDate")});
+                    }
+                    xml_.skipCurrentElement();
+                }
             } else if (ours(u"Accounts")) {
                 e.accounts.push_back(account());
             } else {
@@ -153,57 +304,48 @@ class Reader {
         return "ошибка XML (" + xml_.errorString().toStdString() + ")";
     }
 
-    Ed807Read fail(std::string message) {
-        Ed807Read out;
-        out.error = {xml_.lineNumber(), xml_.columnNumber() + 1, std::move(message)};
-        return out;
+    Ed807Error fail(std::string message) const {
+        return {xml_.lineNumber(), xml_.columnNumber() + 1, std::move(message)};
     }
 
+    TextDevice& device_;
     QXmlStreamReader xml_;
-    std::size_t total_;
+    std::uint64_t total_;
     const Progress& progress_;
 };
 
 }  // namespace
 
-Ed807Read readEd807(std::string_view bytes, const Progress& progress) {
-    const Declared declared = declaredEncoding(bytes);
-    QByteArray utf8;
-    if (equalsNoCase(declared.name, "windows-1251") || equalsNoCase(declared.name, "cp1251")) {
-        // Converted with the program's own code page table, so every byte comes through; the
-        // declaration is rewritten to match without moving any later column.
-        std::string text(bytes.substr(0, declared.at));
-        text += "UTF-8\"";
-        text.append(declared.name.size() - 5, ' ');
-        text += cp1251ToUtf8(bytes.substr(declared.at + declared.name.size() + 1));
-        utf8 = QByteArray::fromStdString(text);
-    } else if (declared.name.empty() || equalsNoCase(declared.name, "utf-8")) {
-        // Qt finds a wrong byte too, but tells only roughly where.
-        if (const std::size_t bad = badUtf8(bytes); bad != std::string_view::npos) {
-            Ed807Read out;
-            std::size_t column = 0;
-            out.error.line = static_cast<long long>(lineOf(bytes, bad, &column));
-            // Columns count characters: the continuation bytes before it on its line are no more.
-            const std::size_t lineStart = bad + 1 - column;
-            for (std::size_t i = lineStart; i < bad; ++i)
-                if ((static_cast<unsigned char>(bytes[i]) >> 6) == 2) --column;
-            out.error.column = static_cast<long long>(column);
-            out.error.message =
-                "файл записан не в кодировке UTF-8, которую объявляет (Банк России выпускает "
-                "справочник в Windows-1251)";
-            return out;
-        }
-        utf8 = QByteArray(bytes.data(), qsizetype(bytes.size()));
-    } else {
-        Ed807Read out;
-        std::size_t column = 0;
-        out.error.line = static_cast<long long>(lineOf(bytes, declared.at, &column));
-        out.error.column = static_cast<long long>(column);
-        out.error.message = "кодировка «" + declared.name +
-                            "» не поддерживается: справочник ED807 выпускается в Windows-1251";
-        return out;
+bool streamEd807(const ByteSource& source, std::uint64_t total, Ed807Header& header,
+                 const std::function<void(Ed807Entry&&)>& entry, Ed807Error& error,
+                 const Progress& progress, std::uint64_t limit) {
+    TextDevice device(source, limit);
+    if (!device.start()) {
+        error = *device.failure();
+        return false;
     }
-    return Reader(utf8, bytes.size(), progress).read();
+    return Reader(device, total, progress).read(header, entry, error);
+}
+
+Ed807Read readEd807(std::string_view bytes, const Progress& progress) {
+    std::size_t at = 0;
+    const ByteSource source = [&](char* buffer, std::size_t max) {
+        const std::size_t n = std::min(max, bytes.size() - at);
+        std::memcpy(buffer, bytes.data() + at, n);
+        at += n;
+        return n;
+    };
+    Ed807Read out;
+    Ed807Directory dir;
+    Ed807Header header;
+    if (!streamEd807(
+            source, bytes.size(), header,
+            [&](Ed807Entry&& e) { dir.entries.push_back(std::move(e)); }, out.error, progress))
+        return out;
+    dir.edDate = header.edDate;
+    dir.businessDay = header.businessDay;
+    out.directory = std::move(dir);
+    return out;
 }
 
 }  // namespace pordex::exchange

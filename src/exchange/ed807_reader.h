@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,15 +25,31 @@ struct Ed807Account {
     std::vector<Ed807Restriction> restrictions;
 };
 
+// A restriction on the participant itself (ParticipantInfo/RstrList).
+struct Ed807ParticipantRestriction {
+    std::string code;  // URRS, LMRS, FPRS, ...
+    std::string date;  // "YYYY-MM-DD", empty when the file gives none
+};
+
 struct Ed807Entry {
     std::string bic;
     std::string name;  // ParticipantInfo/@NameP in Windows-1251, whole
     bool hasParticipant = false;
+    std::string type;    // ParticipantInfo/@PtType: "52" a treasury body, "90" under liquidation
+    std::string status;  // ParticipantInfo/@ParticipantStatus: PSAC, PSDL (removed)
+    std::vector<Ed807ParticipantRestriction> restrictions;
     std::vector<Ed807Account> accounts;
 };
 
+// The message's own dates: when it was made, and the business day it is for.
+struct Ed807Header {
+    std::string edDate;       // ED807/@EDDate, "YYYY-MM-DD"
+    std::string businessDay;  // ED807/@BusinessDay, empty when not given
+};
+
 struct Ed807Directory {
-    std::string businessDay;  // ED807/@BusinessDay
+    std::string edDate;
+    std::string businessDay;
     std::vector<Ed807Entry> entries;
 };
 
@@ -57,5 +74,22 @@ using Progress = std::function<void(std::size_t done, std::size_t total)>;
 // Windows-1251 as published (UTF-8 is taken too when declared). Anything else, a root other than
 // ED807 in its namespace, or XML that is malformed or ends early gives no directory at all.
 Ed807Read readEd807(std::string_view bytes, const Progress& progress = {});
+
+// Gives up to `max` further bytes of the file into `buffer`; 0 at its end, kReadFailed when
+// reading failed.
+using ByteSource = std::function<std::size_t(char* buffer, std::size_t max)>;
+inline constexpr std::size_t kReadFailed = static_cast<std::size_t>(-1);
+
+// The largest file taken: real directories are a few megabytes, and an endless stream (a pipe
+// that never ends) has to stop somewhere.
+inline constexpr std::uint64_t kEd807MaxBytes = 256ull << 20;
+
+// The same, streamed: the bytes come from `source` a block at a time and each entry goes to
+// `entry` as soon as it is read, so memory does not grow with the file. `total` is the file's
+// size for the progress (0 when unknown). Returns false with `error` set when the file is not a
+// whole directory (the entries handed out so far are then to be dropped).
+bool streamEd807(const ByteSource& source, std::uint64_t total, Ed807Header& header,
+                 const std::function<void(Ed807Entry&&)>& entry, Ed807Error& error,
+                 const Progress& progress = {}, std::uint64_t limit = kEd807MaxBytes);
 
 }  // namespace pordex::exchange

@@ -19,4 +19,8 @@ enum class BankPart { CreditInstitution, SettlementCentre };
 // contributes its last nine digits.
 bool accountKeyValid(LONG bik, std::string_view account, BankPart part);
 
+// What the order and the lists say of an account whose key is wrong.
+inline constexpr std::string_view kPayerKeyWrongMessage = "Некорр.счет плательщ.(по ключу)";
+inline constexpr std::string_view kRecipientKeyWrongMessage = "Некорр.счет п/плат.(по ключу)";
+
 }  // namespace pordex

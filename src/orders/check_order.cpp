@@ -7,22 +7,25 @@
 #include <string_view>
 #include <vector>
 
+#include "data/tax_rules.h"
 #include "orders/account_key.h"
 #include "orders/bank_completion.h"
+#include "orders/bank_details.h"
 #include "orders/order_numbers.h"
 #include "orders/purpose_text.h"
+#include "platform/runtime/date.h"
 
 namespace pordex {
 namespace {
 
-constexpr std::string_view kPayerKeyWrong = "Некорр.счет плательщ.(по ключу)";
+constexpr std::string_view kPayerKeyWrong = kPayerKeyWrongMessage;
 constexpr std::string_view kUnknownBik = kUnknownBikMessage;
 constexpr std::string_view kCorrClosed = "Этот корсчет банка закрыт???";
 constexpr std::string_view kCorrKeyWrong = "Некорр.корсчет банка (по ключу)";
 constexpr std::string_view kNoSuchCorr = "Такого корсчета нет в базе???";
 constexpr std::string_view kBadBalance = "Недопустимый бал.сч. 2 пор.";
 constexpr std::string_view kAccountClosed = "Этот л.с. в этом банке закрыт?";
-constexpr std::string_view kRecipientKeyWrong = "Некорр.счет п/плат.(по ключу)";
+constexpr std::string_view kRecipientKeyWrong = kRecipientKeyWrongMessage;
 constexpr std::string_view kBadPriority = "Ошибка в приоритете???";
 constexpr std::string_view kNoVo = "Нет VO.Платеж с участием нерезидента!";
 constexpr std::string_view kKbkMismatch = "Нет соответствия 14-го разряда КБК";
@@ -36,20 +39,22 @@ struct Failure {
     std::string_view focus;
 };
 
-// A treasury body (an office of the Federal Treasury) has a BIK beginning with 01.
-bool treasuryBody(LONG bik) {
-    return bik / 10000000 == 1;
-}
-
 std::string_view withoutLeadingBlanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     return text;
 }
 
+// A treasury body (an office of the Federal Treasury) is known by its correspondent account in
+// the directory: the single treasury account 40102. Its BIK tells nothing: they begin 00, 01, 02
+// and 04.
+bool treasuryBody(const McoRecord& mco) {
+    return withoutLeadingBlanks(mco.KS.raw()).substr(0, 5) == "40102";
+}
+
 // Treasury accounts (03...) carry no control key in their ninth digit, so the key test does not
 // apply to them.
-bool treasuryAccount(LONG bik, const Str<20>& account) {
-    return treasuryBody(bik) && withoutLeadingBlanks(account.raw()).substr(0, 2) == "03";
+bool treasuryAccount(const McoRecord& mco, const Str<20>& account) {
+    return treasuryBody(mco) && withoutLeadingBlanks(account.raw()).substr(0, 2) == "03";
 }
 
 // "... закрыт??? Новый: 044525225 30101810400000000225" when the directory names a replacement.
@@ -90,7 +95,7 @@ std::optional<Failure> completeBank(const BankSide& side, OrderReferences& refs,
     if (!(mco.KS == side.corr)) return Failure{kNoSuchCorr, &beeps::threeTone, side.bikControl};
     // A treasury body's single treasury account is kept with the Bank of Russia, so its key
     // counts with the settlement-centre part of the BIK.
-    if (treasuryBody(side.bik) && side.corr.raw().substr(0, 5) == "40102" &&
+    if (treasuryBody(mco) && side.corr.raw().substr(0, 5) == "40102" &&
         !accountKeyValid(side.bik, side.corr.raw(), BankPart::SettlementCentre))
         return Failure{kCorrKeyWrong, &beeps::threeTone, side.corrControl};
     return std::nullopt;
@@ -121,7 +126,7 @@ std::optional<Failure> checkRecipientAccount(RewRecord& rew, OrderReferences& re
     if (const auto number = plainNumber(rew.N_SC_B.raw());
         !fullAccount && number && number->size() <= 20)
         rew.N_SC_B.assignRaw(std::string(20 - number->size(), ' ') + *number);
-    if (treasuryAccount(rew.MFO_B, rew.N_SC_B)) return std::nullopt;
+    if (treasuryAccount(recipientMco, rew.N_SC_B)) return std::nullopt;
     const BankPart part =
         recipientMco.KS.blank() ? BankPart::SettlementCentre : BankPart::CreditInstitution;
     if (!accountKeyValid(rew.MFO_B, rew.N_SC_B.raw(), part))
@@ -185,28 +190,80 @@ char kbkDigitFor(const Str<2>& p110) {
     return 0;
 }
 
+// A field of the order that is "0" and nothing else, its parts joined.
+bool onlyZero(std::string_view joined) {
+    return joined.find_first_not_of(" ") != std::string_view::npos &&
+           joined.find_first_not_of(" 0") == std::string_view::npos &&
+           std::count(joined.begin(), joined.end(), '0') == 1;
+}
+
+// Field 22 and the rules that came with later years, by the order's date.
+std::optional<Failure> checkDatedTaxRules(const RewRecord& rew) {
+    if (const std::string problem = uinProblem(rew.UIN.raw()); !problem.empty())
+        return Failure{problem, &beeps::shortThreeTone, "?REW:UIN"};
+    if (rew.P101.trimmed() == "02" && ruleValue(TaxRule::Status02, rew.D_DOK) == 0)
+        return Failure{"Статус 02 в поле 101 с 01.01.2024 не применяется", &beeps::shortThreeTone,
+                       "?REW:P101"};
+    if (singleTaxAccountOn(rew.N_SC_B.raw(), rew.D_DOK)) {
+        const std::string p107 = std::string(rew.P107_1.raw()) + std::string(rew.P107_2.raw()) +
+                                 std::string(rew.P107_3.raw());
+        const std::string p109 = std::string(rew.P109_1.raw()) + std::string(rew.P109_2.raw()) +
+                                 std::string(rew.P109_3.raw());
+        const struct {
+            std::string_view joined, control, message;
+        } zeros[] = {
+            {rew.P106.raw(), "?REW:P106", "Единый налоговый счет: в поле 106 ставится 0"},
+            {p107, "?REW:P107_1", "Единый налоговый счет: в поле 107 ставится 0, не период"},
+            {rew.P108.raw(), "?REW:P108", "Единый налоговый счет: в поле 108 ставится 0"},
+            {p109, "?REW:P109_1", "Единый налоговый счет: в поле 109 ставится 0"},
+        };
+        for (const auto& z : zeros)
+            if (!onlyZero(z.joined)) return Failure{z.message, &beeps::shortThreeTone, z.control};
+    }
+    return std::nullopt;
+}
+
 bool beginsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
 }
 
+// A reference file that could not be read leaves the check undecided: it fails, naming the
+// file, rather than taking the miss for an answer and letting the order be saved unchecked.
+std::optional<Failure> unreadable(const OrderReferences& refs) {
+    const OrderReferences::ReadFault* fault = refs.readFault();
+    if (!fault) return std::nullopt;
+    return Failure{"Файл " + fault->file +
+                       (fault->busy ? " занят другой программой" : " не читается") +
+                       " - проверка не выполнена",
+                   &beeps::threeTone,
+                   {}};
+}
+
 std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN1) {
-    if (!treasuryAccount(rew.MFO_A, rew.N_SC_A) &&
+    McoRecord payerBank{};
+    if (!(refs.fetchMco(rew.MFO_A, payerBank) && treasuryAccount(payerBank, rew.N_SC_A)) &&
         !accountKeyValid(rew.MFO_A, rew.N_SC_A.raw(), BankPart::CreditInstitution))
         return Failure{kPayerKeyWrong, &beeps::lowBeep, "?REW:N_SC_A"};
 
     McoRecord mco;
-    if (auto f = completeBank({rew.MFO_A, rew.BANK_PLA, rew.K_SC_A, "?REW:MFO_A", "?REW:K_SC_A"},
-                              refs, mco))
-        return f;
+    auto f =
+        completeBank({rew.MFO_A, rew.BANK_PLA, rew.K_SC_A, "?REW:MFO_A", "?REW:K_SC_A"}, refs, mco);
+    if (auto u = unreadable(refs)) return u;
+    if (f) return f;
     McoRecord recipientMco;
-    if (auto f = completeBank({rew.MFO_B, rew.N_BANK, rew.K_SC_B, "?REW:MFO_B", "?REW:K_SC_B"},
-                              refs, recipientMco))
-        return f;
+    f = completeBank({rew.MFO_B, rew.N_BANK, rew.K_SC_B, "?REW:MFO_B", "?REW:K_SC_B"}, refs,
+                     recipientMco);
+    if (auto u = unreadable(refs)) return u;
+    if (f) return f;
 
-    if (!rew.N_SC_B.blank())
-        if (auto f = checkRecipientAccount(rew, refs, recipientMco)) return f;
+    if (!rew.N_SC_B.blank()) {
+        f = checkRecipientAccount(rew, refs, recipientMco);
+        if (auto u = unreadable(refs)) return u;
+        if (f) return f;
+    }
 
-    if (rew.SORT > 6) return Failure{kBadPriority, &beeps::shortThreeTone, "?REW:SORT"};
+    if (rew.SORT > ruleValue(TaxRule::HighestPriority, rew.D_DOK))
+        return Failure{kBadPriority, &beeps::shortThreeTone, "?REW:SORT"};
     // A rate is a number of at least 0, or -1 for "no VAT phrase": a rate such as -5 would
     // print a negative VAT amount in the purpose.
     if (!rew.NDS.blank()) {
@@ -222,9 +279,65 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
         !beginsWith(rew.NAME.raw(), "{VO"))
         return Failure{kNoVo, nullptr, "?REW:NAME"};
 
-    if (const char digit = kbkDigitFor(rew.P110); digit != 0 && rew.P104[13] != digit)
+    // Field 110 and its test went when the field stopped being filled.
+    if (const char digit = kbkDigitFor(rew.P110);
+        digit != 0 && rew.P104[13] != digit && ruleValue(TaxRule::Field110, rew.D_DOK) != 0)
         return Failure{kKbkMismatch, nullptr, "?REW:P104"};
+    if (auto f = checkDatedTaxRules(rew)) return f;
+
+    // What the bank itself refuses the next day: INN, KPP, KBK, OKTMO.
+    if (const auto f = bankClientChecks(rew)) return Failure{f->message, &beeps::lowBeep, f->focus};
     return std::nullopt;
+}
+
+std::string shownDate(LONG d) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", DAY(d), MONTH(d), YEAR(d));
+    return text;
+}
+
+std::string capitalized(std::string text) {
+    // The words begin with a lower-case Cyrillic letter (two bytes in UTF-8) when they follow a
+    // colon; at the start of the warning they take a capital.
+    const std::string lower = "абвгдежзийклмнопрстуфхцчшщъыьэюя";
+    const std::string upper = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ";
+    const std::size_t at = text.size() >= 2 ? lower.find(text.substr(0, 2)) : std::string::npos;
+    if (at != std::string::npos && at % 2 == 0) text.replace(0, 2, upper.substr(at, 2));
+    return text;
+}
+
+// What the directory says restricts one side's bank on the order's date: "Банк в ликвидации:
+// ограничение участия в переводах с 03.02.2016". A restriction dated after the order's date does
+// not count yet. Empty when nothing does; nullopt when the restrictions could not be read.
+std::optional<std::string> restrictionWarning(LONG bik, const Str<20>& corr, LONG day,
+                                              OrderReferences& refs) {
+    std::vector<RstRecord> found;
+    if (!refs.restrictionsOf(bik, found)) return std::nullopt;
+    bool liquidation = false;
+    const RstRecord* own = nullptr;      // the latest restriction of the bank itself
+    const RstRecord* account = nullptr;  // the latest of its correspondent account
+    for (const RstRecord& r : found) {
+        if (r.CODE.raw().substr(0, 4) == kLiquidationCode) {
+            liquidation = true;
+            continue;
+        }
+        if (r.DATE > day) continue;
+        const RstRecord*& slot = r.KS.blank() ? own : account;
+        if (!r.KS.blank() && !(r.KS == corr)) continue;
+        if (!slot || r.DATE > slot->DATE) slot = &r;
+    }
+    const auto words = [](const RstRecord& r) {
+        std::string code(r.CODE.raw());
+        while (!code.empty() && code.back() == ' ') code.pop_back();
+        std::string text = restrictionWords(code);
+        if (r.DATE > 0) text += " с " + shownDate(r.DATE);
+        return text;
+    };
+    std::string text;
+    if (liquidation) text = std::string(restrictionWords(kLiquidationCode));
+    if (own) text = text.empty() ? capitalized(words(*own)) : text + ": " + words(*own);
+    if (account) text += (text.empty() ? "Корсчет банка: " : "; корсчет банка: ") + words(*account);
+    return text;
 }
 
 }  // namespace
@@ -242,6 +355,7 @@ CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Gl
     }
 
     g.ER = 0;
+    refs.clearReadFault();
     refs.beginLookups();
     const auto failure = runChain(rew, refs, KNN1);
     refs.endLookups();
@@ -253,8 +367,29 @@ CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Gl
         result.focus = failure->focus;
         return result;
     }
+    // The order passes; a restricted bank on either side is told on the message line instead of
+    // the prompt to press OK.
+    const LONG day = rew.D_DOK != 0 ? rew.D_DOK : today();
+    std::string warning;
+    const LONG sides[] = {rew.MFO_A, rew.MFO_B != rew.MFO_A ? rew.MFO_B : 0};
+    const Str<20>* corrs[] = {&rew.K_SC_A, &rew.K_SC_B};
+    for (int i = 0; i < 2; ++i) {
+        if (sides[i] == 0) continue;
+        const auto w = restrictionWarning(sides[i], *corrs[i], day, refs);
+        if (!w) {
+            g.ER = 1;
+            result.passed = false;
+            result.message = "Не удается прочитать ограничения банков (" +
+                             std::string(rstFile().path) + "): файл занят";
+            result.signal = beeps::threeTone;
+            result.focus = "?REW:MFO_B";
+            return result;
+        }
+        if (!w->empty()) warning += (warning.empty() ? "" : "; ") + *w;
+    }
+    result.warning = warning;
     if (mode == CheckMode::Confirm) {
-        result.message = kPressOk;
+        result.message = warning.empty() ? std::string(kPressOk) : warning;
         result.showOk = true;
     }
     return result;

@@ -29,6 +29,9 @@ struct CheckResult {
     std::vector<Beep> signal;  // the beeps to sound, in order; empty for none
     std::string focus;         // name of the control that takes the focus after a failure
     bool showOk = false;       // confirm mode and no failure: OK becomes visible
+    // After a pass: what restricts the payer's or the recipient's bank (UTF-8), empty for
+    // nothing. In confirm mode it is the message too.
+    std::string warning;
 };
 
 // The checks and completions that guard saving a payment order, over the form's REW buffer.

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <memory>
+
 #include "data/dictionary.h"
 #include "orders/order_references.h"
+#include "platform/files/record_file.h"
 
 namespace pordex {
 
 // The order checks' reference files on a window thread's data store. Each lookup does what the
 // form's checks do on the thread: it sets the key field in the thread's record buffer and fetches
 // by the file's key (MCO:KEY_1, BIK:KEY_1, KSZ:KEY_1, BL2:KEY_1), so the buffer then holds the
-// record found. A failed read has been reported by the file manager and counts as not found.
+// record found. A failed read has been reported by the file manager (unless it was held back
+// for a lock, to be tried again) and is noted as the lookup's read fault.
 //
 // While it lives it holds MCO, BIK, KSZ and BL2 open through the thread's relation managers
 // (the opens are counted, so a form that opened them too keeps them as they were).
@@ -25,9 +29,18 @@ class DictionaryReferences : public OrderReferences {
     bool fetchBl2(LONG bs2, Bl2Record& out) override;
     void beginLookups() override;
     void endLookups() override;
+    bool restrictionsOf(LONG mfo, std::vector<RstRecord>& out) override;
+
+    // How the four files' opens and reads meet a lock another program holds.
+    void setLockWait(files::LockWait wait);
 
   private:
+    // Fetches by `key` into the thread's buffer; a failure to read is noted, not taken for a miss.
+    bool fetched(files::FileManagerBase& access, int key);
+
     Dictionary& dct_;
+    // The restrictions' file, opened at the first look-up where a directory load made it.
+    std::unique_ptr<files::RecordFile> rst_;
 };
 
 }  // namespace pordex

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "data/tax_rules.h"
+#include "platform/runtime/codec.h"
 #include "platform/runtime/date.h"
 
 namespace pordex {
@@ -117,13 +119,11 @@ void UpdateRewLogic::reset() {
                 rew.MFO_A = bikNumber(kbp.MFO_A.raw());
                 namedFor(BankSide::Payer) = rew.MFO_A;
                 rew.K_SC_A.assignFrom(kbp.K_SC_A);
+                // The payer's KPP goes on every order; the OKTMO on tax payments only, which
+                // carry a status.
                 rew.P102.assignFrom(kbp.KPP);
                 rew.P105.assignFrom(kbp.OKATO);
-                // KPP and OKATO belong on tax payments only, which carry a status.
-                if (rew.P101.blank()) {
-                    rew.P102.clear();
-                    rew.P105.clear();
-                }
+                if (rew.P101.blank()) rew.P105.clear();
             }
         }
         if (handOver_.K_POL != 0) {
@@ -150,9 +150,72 @@ void UpdateRewLogic::reset() {
     MES_REW.clear();
     if (rew.N_D.blank()) rew.N_D = "N";
     if (!rew.P101.blank()) {
-        if (rew.P106.blank()) rew.P106 = "00";
-        if (rew.P109_2.blank()) rew.P109_2 = "0";
+        // On the single tax account each of these fields is one "0".
+        const bool single = singleTaxAccountOn(rew.N_SC_B.raw(), rew.D_DOK);
+        if (rew.P106.blank() || (single && rew.P106.trimmed() == "00"))
+            rew.P106 = single ? "0" : "00";
+        if (single && rew.P109_1.blank() && rew.P109_2.trimmed() == "0" && rew.P109_3.blank())
+            rew.P109_2.clear();
+        if (single && rew.P109_1.blank() && rew.P109_2.blank() && rew.P109_3.blank())
+            rew.P109_1 = "0";
+        else if (!single && rew.P109_2.blank())
+            rew.P109_2 = "0";
     }
+}
+
+bool UpdateRewLogic::fillSingleTaxPayment(OrderReferences& refs) {
+    MES_REW.clear();
+    if (g_.PRI_DEL != 0) return false;
+    RewRecord& rew = dct_.REW;
+    const std::string_view payment = ruleText(TaxRule::SingleTaxPayment, rew.D_DOK);
+    const std::string_view account = ruleText(TaxRule::SingleTaxAccount, rew.D_DOK);
+    if (payment.empty() || account.empty()) {
+        MES_REW = rew_messages::noSingleTaxPayment;
+        return false;
+    }
+    PolRecord& pol = dct_.POL;
+    SHORT number = 0;
+    const std::string accountText = utf8ToCp1251(account);
+    const Scan scan = scanForAccount(
+        dct_.Access.POL, pol, accountText, [](const PolRecord& r) { return r.N_SC.trimmed(); },
+        number);
+    if (scan != Scan::Found) {
+        if (scan == Scan::Missing) MES_REW = rew_messages::noSingleTaxRecipient;
+        return false;
+    }
+    rew.N_POL.assignFrom(pol.N_POL);
+    rew.INN_POL.assignFrom(pol.INN_POL);
+    rew.P103.assignFrom(pol.KPP);
+    rew.N_SC_B.assignFrom(pol.N_SC);
+    rew.K_SC_B.assignFrom(pol.KOR_SC);
+    rew.MFO_B = bikNumber(pol.BIK.raw());
+    rew.N_BANK.assignFrom(pol.N_BANK);
+    // The bank's name as the directory gives it, when the directory knows the BIK.
+    if (completeBankSide(rew, BankSide::Recipient, refs)) namedFor(BankSide::Recipient) = rew.MFO_B;
+    // 101|104|105|purpose of the rules in force.
+    std::string_view parts[4];
+    std::size_t from = 0;
+    for (std::string_view& part : parts) {
+        const std::size_t bar = payment.find('|', from);
+        part = payment.substr(from, bar == std::string_view::npos ? bar : bar - from);
+        from = bar == std::string_view::npos ? payment.size() : bar + 1;
+    }
+    rew.P101.assign(parts[0]);
+    rew.P104.assign(parts[1]);
+    rew.P105.assign(parts[2]);
+    rew.NAME.assign(parts[3]);
+    rew.P106 = "0";
+    rew.P107_1 = "0";
+    rew.P107_2.clear();
+    rew.P107_3.clear();
+    rew.P108 = "0";
+    rew.P109_1 = "0";
+    rew.P109_2.clear();
+    rew.P109_3.clear();
+    rew.P110.clear();
+    rew.UIN = "0";
+    MES_REW = rew_messages::done;
+    return true;
 }
 
 CheckResult UpdateRewLogic::confirm(OrderReferences& refs) {
@@ -180,6 +243,21 @@ CheckResult UpdateRewLogic::okPressed(OrderReferences& refs) {
     handOver_.PLAT = 0;
     handOver_.K_POL = 0;
     return result;
+}
+
+UpdateRewLogic::Attempt UpdateRewLogic::beginAttempt() const {
+    return Attempt{dct_.REW, {namedFor_[0], namedFor_[1]}, handOver_.KNN1, g_.ER, MES_REW,
+                   okVisible};
+}
+
+void UpdateRewLogic::undoAttempt(const Attempt& a) {
+    dct_.REW = a.rew;
+    namedFor_[0] = a.namedFor[0];
+    namedFor_[1] = a.namedFor[1];
+    handOver_.KNN1 = a.KNN1;
+    g_.ER = a.ER;
+    MES_REW = a.message;
+    okVisible = a.okVisible;
 }
 
 void UpdateRewLogic::followChangedBiks(OrderReferences& refs) {

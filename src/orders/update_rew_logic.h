@@ -65,12 +65,31 @@ class UpdateRewLogic {
     void beforeChoosing();
     void beforeChoosingVoCode();
 
+    // "ЕНП": fills the order to the single tax account from the standard recipient with that
+    // account and the single tax payment's fields of the rules in force on the order's date.
+    // False, with a message, when there is none.
+    bool fillSingleTaxPayment(OrderReferences& refs);
+
     // "Снять контроль" / "Восстановить контроль".
     void controlOff();
     void controlOn();
     // "Скопировать": stores a copy of the order under a new number and goes on with the copy,
     // which becomes the current record (a change written back on OK lands on the copy).
     void copyOrder();
+
+    // What a run of the checks may change before it reads a reference file. A run that meets a
+    // file another program holds is undone with it and run again once the file is free, as if
+    // for the first time (the VO code not yet taken, the bank names not yet followed).
+    struct Attempt {
+        RewRecord rew;
+        LONG namedFor[2];
+        LONG KNN1;
+        BYTE ER;
+        Str<80> message;
+        bool okVisible;
+    };
+    Attempt beginAttempt() const;
+    void undoAttempt(const Attempt& a);
 
     Dictionary& dct() { return dct_; }
     RewRecord& rew() { return dct_.REW; }
@@ -101,6 +120,8 @@ inline constexpr std::string_view done = "Задание выполнено";
 inline constexpr std::string_view controlOff = "Контроль снят !!!";
 inline constexpr std::string_view controlOn = "Контроль восстановлен !!!";
 inline constexpr std::string_view copied = "П/п скопировано";
+inline constexpr std::string_view noSingleTaxPayment = "ЕНП уплачивается с 01.01.2023";
+inline constexpr std::string_view noSingleTaxRecipient = "Нет получателя ЕНП в списке получателей";
 }  // namespace rew_messages
 
 }  // namespace pordex

@@ -22,6 +22,7 @@ constexpr FontSpec courier8B{"Courier", 8, true};
 constexpr FontSpec sans10{"MS Sans Serif", 10, false};
 constexpr FontSpec sans9{"MS Sans Serif", 9, false};
 constexpr FontSpec serif10B{"MS Serif", 10, true};
+constexpr FontSpec serif8B{"MS Serif", 8, true};
 
 constexpr BandField fields[] = {
     {"N_D", {141, 89, 12, 16}, courierNew10B},
@@ -65,13 +66,17 @@ constexpr BandField fields[] = {
     {"G105", {155, 401}, serif10B},
     {"G106", {227, 401}, serif10B},
     {"G107_D", {252, 401}, serif10B},
-    {"G108", {318, 401}, serif10B},
-    {"G109_D", {343, 401}, serif10B},
-    {"G110", {417, 401}, serif10B},
+    // Field 108 holds a prefix and a document's number, up to 15 characters.
+    {"G108", {317, 402}, serif8B},
+    {"G109_D", {393, 401}, serif10B},
+    {"G110", {456, 401}, serif10B},
     {"NAME1", {20, 424, 443, 14}, sans10},
     {"NAME2", {20, 434, 446, 14}, sans10},
     {"NAME3", {20, 445, 446, 14}, sans10},
     {"NAME4", {20, 455, 398, 14}, sans10},
+    {"NAZ_PL", {310, 362}, band10B},
+    // Field 22 holds up to 25 digits.
+    {"UIN", {288, 382}, courierNew8B},
 };
 static_assert(std::size(fields) == PF_COUNT);
 
@@ -108,7 +113,7 @@ constexpr BandText texts[] = {
     {"Наз.пл.", {245, 363}, courier8B},
     {"Очер.плат.", {349, 363}, courier8B},
     {"Код", {254, 380}, courier8B},
-    {"Рез.поле", {351, 380, 44, 20}, courier8B},
+    {"Рез.поле", {393, 380, 44, 20}, courier8B},
     {"Получатель", {23, 386}, courierNew8B},
     {"Назначение платежа", {20, 467}, courierNew8B},
     {"Подписи", {213, 484}, courier8B},
@@ -159,11 +164,14 @@ constexpr BandLine lines[] = {
     {245, 398, 245, 418},
     {285, 144, 285, 398},
     {314, 398, 314, 418},
-    {332, 398, 332, 418},
-    {346, 337, 346, 398},
+    {390, 398, 390, 418},
+    {346, 337, 346, 377},
     {401, 32, 401, 49},
-    {401, 337, 401, 398},
-    {410, 398, 410, 418},
+    {401, 337, 401, 377},
+    // The cell of field 22 is wide enough for 25 digits; the reserve field moves right.
+    {390, 377, 390, 398},
+    {435, 377, 435, 398},
+    {452, 398, 452, 418},
     {423, 72, 423, 95},
     {449, 72, 449, 95},
     {452, 32, 452, 49},

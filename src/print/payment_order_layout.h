@@ -52,6 +52,8 @@ enum PageField : int {
     PF_NAME2,
     PF_NAME3,
     PF_NAME4,
+    PF_NAZ_PL,
+    PF_UIN,
     PF_COUNT
 };
 

@@ -96,6 +96,12 @@ template <std::size_t A, std::size_t B, std::size_t C>
 void dottedField(Str<1>& sep, Str<10>& out, const Str<A>& first, const Str<B>& second,
                  const Str<C>& third) {
     const std::string_view lead = first.trimmed();
+    // A field that is "0", whichever part holds it, prints "0" once.
+    if (std::string(lead) + std::string(second.trimmed()) + std::string(third.trimmed()) == "0") {
+        sep.assignRaw(" ");
+        out.assignRaw("0");
+        return;
+    }
     sep.assignRaw(lead.empty() || lead == "0" ? " " : ".");
     std::string s;
     s.append(first.raw())
@@ -195,13 +201,15 @@ report::PageValues prPlatPage(const PrPlatFields& f) {
     v[PF_G105] = text(g.G105, 11);
     v[PF_G106] = text(g.G106, 2);
     v[PF_G107_D] = text(f.G107_D, 10);
-    v[PF_G108] = text(g.G108, 2);
+    v[PF_G108] = text(g.G108, 15);
     v[PF_G109_D] = text(f.G109_D, 10);
     v[PF_G110] = text(g.G110, 2);
     v[PF_NAME1] = text(f.NAME1, 70);
     v[PF_NAME2] = text(f.NAME2, 70);
     v[PF_NAME3] = text(f.NAME3, 70);
     v[PF_NAME4] = text(f.NAME4, 70);
+    v[PF_NAZ_PL] = text(g.G_NAZ_PL, 1);
+    v[PF_UIN] = text(g.G_UIN, 25);
     return v;
 }
 

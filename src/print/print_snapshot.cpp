@@ -1,6 +1,7 @@
 #include "print/print_snapshot.h"
 
 #include "data/globals.h"
+#include "data/tax_rules.h"
 
 namespace pordex::print {
 
@@ -35,7 +36,13 @@ void takePrintSnapshot(const RewRecord& rew) {
     g.G109_1.assignFrom(rew.P109_1);
     g.G109_2.assignFrom(rew.P109_2);
     g.G109_3.assignFrom(rew.P109_3);
-    g.G110.assignFrom(rew.P110);
+    // Field 110 is printed empty from the day it stopped being filled.
+    if (ruleValue(TaxRule::Field110, rew.D_DOK) != 0)
+        g.G110.assignFrom(rew.P110);
+    else
+        g.G110.clear();
+    g.G_UIN.assignFrom(rew.UIN);
+    g.G_NAZ_PL.assignFrom(rew.NAZ_PL);
     g.N_D.assignFrom(rew.N_D);
     const std::string_view p108 = rew.P108.trimmed();
     if (!p108.empty() && p108 != "0" && p108 != "00") g.N_D.clear();

@@ -1,6 +1,7 @@
 // pordex-export: sends the journal's payment orders to the bank as a 1CClientBankExchange file,
 // and reads such a file back.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "data/dictionary.h"
 #include "data/file_layouts.h"
 #include "exchange/bank_exchange_export.h"
+#include "exchange/bank_exchange_file.h"
 #include "exchange/bank_exchange_format.h"
 #include "platform/files/record_file.h"
 #include "platform/runtime/picture.h"
@@ -30,7 +32,8 @@ const char* const kUsage =
     "(the journal is not changed); orders that fail are left out and listed.\n"
     "Exit status: 0 every order of the range written, 1 some failed their checks, 2 an error.\n"
     "\n"
-    "--read prints the orders of an exchange file; with --load it adds them to the journal.\n";
+    "--read prints the orders of an exchange file; with --load it adds them to the journal,\n"
+    "all or nothing. A folder or a device is refused; a stream stops at 1024 MB.\n";
 
 std::optional<pordex::LONG> date(const std::string& text) {
     static const pordex::Picture d6 = *pordex::Picture::parse("d6");
@@ -57,24 +60,33 @@ bool enterFolder(const std::filesystem::path& folder) {
 }
 
 int readBack(const std::filesystem::path& file, bool load, const std::filesystem::path& folder) {
-    const ex::ReadResult r = ex::readExchangeFile(file);
-    if (!r.ok) {
-        std::fprintf(stderr, "pordex-export: %s: %s\n", file.c_str(), r.message.c_str());
+    auto failed = [&file](const std::string& message) {
+        std::fprintf(stderr, "pordex-export: %s: %s\n", file.c_str(), message.c_str());
         return 2;
-    }
+    };
+    if (const std::string refused = ex::refusedInput(file); !refused.empty())
+        return failed(refused);
     if (!load) {
-        for (const auto& order : r.orders) printOrder(order);
-        std::printf("Документов: %zu\n", r.orders.size());
+        // Printed as read: the file may be larger than memory, or a stream without end.
+        const ex::ReadResult r = ex::readExchangeFile(file, [](const pordex::RewRecord& order) {
+            printOrder(order);
+            return true;
+        });
+        if (!r.ok) return failed(r.message);
+        std::printf("Документов: %zu\n", r.count);
         return 0;
     }
     if (!enterFolder(folder)) return 2;
     pordex::files::RecordFile rew(pordex::rewFile());
-    if (!rew.open() || (!r.orders.empty() && !rew.insertAll(r.orders.data(), r.orders.size()))) {
+    bool written = false;
+    const ex::ReadResult r = rew.open() ? ex::loadExchangeFile(file, rew, written) : ex::ReadResult{};
+    if (!r.ok && !r.message.empty()) return failed(r.message);
+    if (!written) {
         std::fprintf(stderr, "pordex-export: журнал %s не записан\n",
                      std::string(pordex::rewFile().path).c_str());
         return 2;
     }
-    std::printf("В журнал добавлено: %zu\n", r.orders.size());
+    std::printf("В журнал добавлено: %zu\n", r.count);
     return 0;
 }
 
@@ -83,6 +95,10 @@ int readBack(const std::filesystem::path& file, bool load, const std::filesystem
 int main(int argc, char** argv) {
     // A fatal file error has been shown on stderr; it ends the tool as an error.
     pordex::files::globalErrors().setEndProgram([] { std::exit(2); });
+    // Past a file-size limit a write fails with a message instead of the signal ending the tool
+    // with its temporary file left behind; an interrupt removes that file before it ends.
+    std::signal(SIGXFSZ, SIG_IGN);
+    ex::AtomicFile::removeOnSignals({SIGINT, SIGTERM, SIGHUP});
     const std::vector<std::string> args(argv + 1, argv + argc);
     ex::ExportRequest request;
     std::filesystem::path folder, file, readFile;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/file_layouts.h"
+#include "data/standard_recipients.h"
 #include "exchange/ed807_import.h"
 #include "platform/files/flat_file.h"
 
@@ -19,7 +20,8 @@ const char* const kUsage =
     "Usage:\n"
     "  pordex-import [--dir FOLDER] [--append] [--allow-empty] [LABEL=]FLATFILE...\n"
     "  pordex-import [--dir FOLDER] --export LABEL FLATFILE\n"
-    "  pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE]\n"
+    "  pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE] [--force]\n"
+    "  pordex-import [--dir FOLDER] --standard-recipients\n"
     "\n"
     "Loads each FLATFILE (fixed-length records, as supplied) into its data file under FOLDER\n"
     "(default: the current folder): DATA/Bik.dat, DATA/Mco.dat, ... or PRP. The data file is\n"
@@ -29,7 +31,11 @@ const char* const kUsage =
     "FLATFILE loads only with --allow-empty (replacing, it empties the data file).\n"
     "--export writes the data file LABEL to FLATFILE in the same form.\n"
     "--ed807 loads the Bank of Russia's bank directory (BIK, MCO, KSZ) and the list of permitted\n"
-    "balance accounts (BL2; the shipped one unless --bl2 names another).\n";
+    "balance accounts (BL2; the shipped one unless --bl2 names another), all together; a\n"
+    "directory older than the one loaded loads only with --force.\n"
+    "--standard-recipients gives an empty recipients' list (DATA/Pol.dat) the standard\n"
+    "recipients, such as the single tax payment's; a list that holds any stays as it is.\n"
+    "Exit status: 0 loaded, 1 not loaded, 2 a bad command (a folder or a device as input).\n";
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -56,6 +62,7 @@ int main(int argc, char** argv) {
     std::filesystem::path folder;
     bool append = false, exporting = false, allowEmpty = false;
     std::vector<std::string> files;
+    bool standard = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (pordex::exchange::takeFolderOption(args, i, folder)) continue;
         if (args[i] == "--help" || args[i] == "-h") {
@@ -67,12 +74,31 @@ int main(int argc, char** argv) {
             allowEmpty = true;
         } else if (args[i] == "--export") {
             exporting = true;
+        } else if (args[i] == "--standard-recipients") {
+            standard = true;
         } else if (args[i].rfind("--", 0) == 0) {
             std::fprintf(stderr, "pordex-import: unknown option %s\n\n%s", args[i].c_str(), kUsage);
             return 2;
         } else {
             files.push_back(args[i]);
         }
+    }
+    if (standard) {
+        if (!files.empty() || exporting || append) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        if (!pordex::exchange::enterFolder(folder)) return 1;
+        pordex::files::RecordFile pol(pordex::polFile());
+        std::string message;
+        std::size_t added = 0;
+        if (!pordex::addStandardRecipients(pol, message, added)) {
+            std::fprintf(stderr, "pordex-import: %s\n", message.c_str());
+            return 1;
+        }
+        std::printf("%s: %zu standard recipients added\n", std::string(pol.desc().path).c_str(),
+                    added);
+        return 0;
     }
     if (files.empty() || (exporting && (files.size() != 2 || append))) {
         std::fputs(kUsage, stderr);

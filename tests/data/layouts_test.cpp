@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <numeric>
@@ -46,9 +47,36 @@ TEST(Layouts, EveryKeyIsOnAFieldOfItsFile) {
     }
 }
 
+// The earlier fixed-record forms still read: each covers its record without gaps, and every
+// field of it goes into a field of the same name and type that is at least as wide.
+TEST(Layouts, EarlierFormsMapIntoTheCurrentOne) {
+    EXPECT_EQ(rewFile().older.size(), 1u);
+    EXPECT_EQ(kbpFile().older.size(), 1u);
+    for (const files::FileDesc* f : allFiles()) {
+        for (const files::OlderForm& form : f->older) {
+            SCOPED_TRACE(std::string(f->label) + " " + std::to_string(form.recordSize));
+            std::size_t at = 0;
+            for (const auto& field : form.fields) {
+                EXPECT_EQ(field.offset, at) << field.name;
+                at += field.width;
+                const auto now = std::find_if(f->fields.begin(), f->fields.end(),
+                                              [&](const auto& n) { return n.name == field.name; });
+                ASSERT_NE(now, f->fields.end()) << field.name;
+                EXPECT_EQ(now->type, field.type) << field.name;
+                EXPECT_GE(now->width, field.width) << field.name;
+            }
+            EXPECT_EQ(at, form.recordSize);
+            EXPECT_NE(form.recordSize, f->recordSize);
+        }
+    }
+    EXPECT_EQ(rewFile().older[0].recordSize, 936u);
+    EXPECT_EQ(kbpFile().older[0].recordSize, 323u);
+}
+
 TEST(Layouts, RecordLengthsAndKeys) {
-    EXPECT_EQ(rewFile().recordSize, 936u);
-    EXPECT_EQ(rewFile().fields.size(), 41u);
+    EXPECT_EQ(rewFile().recordSize, 975u);
+    EXPECT_EQ(rewFile().fields.size(), 43u);
+    EXPECT_EQ(kbpFile().recordSize, 326u);
     ASSERT_EQ(rewFile().keys.size(), 1u);
     EXPECT_EQ(rewFile().fields[rewFile().keys[0].field].name, "DDD");
     EXPECT_FALSE(rewFile().keys[0].unique);

@@ -4,6 +4,7 @@ A case is a function taking a Session. run_case.py starts each case on a display
 bus of its own; Session makes a fresh working folder, starts the program in it and offers what
 a user does: find a control by its name, press it, type into it, read what the window shows.
 """
+import datetime
 import json
 import os
 import re
@@ -98,6 +99,12 @@ def make_working_folder(home, importer):
                    stdout=subprocess.DEVNULL)
     os.remove(blank)
     prepare_reference_files(home, importer)
+    # The shipped directory is years old: its notice has been told today already, so that it
+    # stands in no case's way.
+    told = (datetime.date.today() - datetime.date(1800, 12, 28)).days
+    os.makedirs(os.path.join(home, "config", "pordex"), exist_ok=True)
+    with open(os.path.join(home, "config", "pordex", "pordex.INI"), "w") as f:
+        f.write(f"[Ed807]\nOutdatedTold={told}\n")
 
 
 # ------------------------------------------------------------------ the tree

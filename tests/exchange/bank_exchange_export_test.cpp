@@ -74,11 +74,14 @@ TEST_F(BankExportTest, AJournalComesBackFieldForField) {
     journal[2].P108 = "0";
     journal[2].P109_1 = "0";
     journal[2].P110 = "НС";
+    journal[2].UIN = "0";
+    journal[2].NAZ_PL = "1";
     journal[3].D_PLA = kDay + 5;
     journal[4].SUMMA = 0.01;
     journal[4].NDS = "0";
     journal[4].NAME = "{VO10100} Аванс.НДС не облагается.";
     test::storeRecords(journal);
+    journal[2].P110.clear();  // field 110 is not filled on an order of today: it comes back empty
 
     const ExportResult r = run(kDay - 2, kDay);
     EXPECT_EQ(r.status, ExportResult::Status::Written);

@@ -48,6 +48,8 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
     r.P108 = "0";
     r.P109_1 = "0";
     r.P110 = "НС";
+    r.UIN = "18209965201234567891";
+    r.NAZ_PL = "1";
 
     const std::string bytes = documentText(r);
     EXPECT_EQ(bytes.substr(0, 16), utf8ToCp1251("СекцияДокумент=П"));
@@ -61,7 +63,7 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
         {"Сумма", "1234.50"},
         {"ПлательщикСчет", test::kPayerAccount},
         {"Плательщик", "ООО \"Ромашка\""},
-        {"ПлательщикИНН", "7701234567"},
+        {"ПлательщикИНН", "7701234560"},
         {"Плательщик1", "ООО \"Ромашка\""},
         {"ПлательщикРасчСчет", test::kPayerAccount},
         {"ПлательщикБанк1", "ПАО \"БАНК ПЛАТЕЛЬЩИКА\" г.Москва"},
@@ -69,7 +71,7 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
         {"ПлательщикКорсчет", "30101810400000000567"},
         {"ПолучательСчет", test::kRecipientAccount},
         {"Получатель", "АО Получатель"},
-        {"ПолучательИНН", "7709876543"},
+        {"ПолучательИНН", "7709876545"},
         {"Получатель1", "АО Получатель"},
         {"ПолучательРасчСчет", test::kRecipientAccount},
         {"ПолучательБанк1", "ПАО СБЕРБАНК г.Москва"},
@@ -89,7 +91,9 @@ TEST(BankExchangeFormat, AnOrderIsWrittenAsThePrintedOrderShowsIt) {
         {"ПоказательПериода", "МС.03.2005"},
         {"ПоказательНомера", "0"},
         {"ПоказательДаты", "0"},
-        {"ПоказательТипа", "НС"},
+        {"ПоказательТипа", "НС"},  // an order of 2005 still fills field 110
+        {"Код", "18209965201234567891"},
+        {"КодНазПлатежа", "1"},
     };
     EXPECT_EQ(keysOf(bytes), expected);
 }
@@ -178,6 +182,13 @@ TEST(BankExchangeFormat, OrdersComeBackFieldForField) {
              r.P107_3 = "05";
          }},
         {"term of payment", [](RewRecord& r) { r.D_PLA = DATE(2, 28, 2005); }},
+        {"fields 20 and 22, a demand's number in 108",
+         [](RewRecord& r) {
+             r.UIN = "3333333333333333331000092";
+             r.NAZ_PL = "1";
+             r.P106 = "ТР";
+             r.P108 = "ТР0000000000123";
+         }},
         {"names of full width",
          [](RewRecord& r) {
              r.N_PLA.assignRaw(std::string(80, 'A') + std::string(80, '\xDF'));  // Я
@@ -231,8 +242,8 @@ TEST(BankExchangeFormat, AFileFromABankClientReads) {
         "Дата=15.03.2005\n"
         "ПлательщикСчет=\n"
         "ПлательщикРасчСчет=40702810900000000012\n"
-        "Плательщик=ИНН 7701234567 ООО Ромашка\n"
-        "ПлательщикИНН=7701234567\n"
+        "Плательщик=ИНН 7701234560 ООО Ромашка\n"
+        "ПлательщикИНН=7701234560\n"
         "ПлательщикБИК=041234567\n"
         "ПлательщикБанк2=г. Москва\n"
         "ПолучательСчет=40702810700000000077\n"
@@ -313,12 +324,12 @@ TEST(BankExchangeFormat, ABrokenFileSaysWhatAndWhere) {
         {"unknown code page", "1CClientBankExchange\r\nКодировка=KOI8\r\n",
          "Строка 2: неизвестная кодировка KOI8"},
         {"bad date", "1CClientBankExchange\r\n" + order + "Дата=31.02.2005\r\nКонецДокумента\r\n",
-         "Документ со строки 2: Дата=31.02.2005 - неверная дата"},
+         "Строка 4: Дата=31.02.2005 - неверная дата"},
         {"bad amount", "1CClientBankExchange\r\n" + order + "Сумма=сто\r\nКонецДокумента\r\n",
-         "Документ со строки 2: Сумма=сто - неверная сумма"},
+         "Строка 4: Сумма=сто - неверная сумма"},
         {"bad BIK",
          "1CClientBankExchange\r\n" + order + "ПолучательБИК=04452522X\r\nКонецДокумента\r\n",
-         "Документ со строки 2: ПолучательБИК=04452522X - БИК не из девяти цифр"},
+         "Строка 4: ПолучательБИК=04452522X - БИК не из девяти цифр"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,6 +337,144 @@ TEST(BankExchangeFormat, ABrokenFileSaysWhatAndWhere) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message, c.message);
         EXPECT_TRUE(r.orders.empty());
+    }
+}
+
+std::string repeated(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// What does not fit its field is refused whole, never cut: a cut account or number would send
+// the money elsewhere. The message names the line and the key; nothing of the file is taken.
+TEST(BankExchangeFormat, AValueThatDoesNotFitIsRefusedWithItsLineAndKey) {
+    const std::string head = "1CClientBankExchange\r\nСекцияДокумент=Платежное поручение\r\n";
+    const std::string good = head + "Номер=1\r\nСумма=10.00\r\nКонецДокумента\r\n";
+    struct Case {
+        const char* name;
+        std::string lines;  // the second document's lines, from line 7 on
+        std::string message;
+    };
+    const std::string purpose(106, 'x');
+    const Case cases[] = {
+        {"number of nine characters", "Номер=123456789\r\n",
+         "Строка 7: Номер=123456789 - длиннее поля (5 знаков)"},
+        {"account of 25 characters", "ПолучательСчет=4070281090000000001234567\r\n",
+         "Строка 7: ПолучательСчет=4070281090000000001234567 - длиннее поля (20 знаков)"},
+        {"account in the other key", "Номер=2\r\nПлательщикРасчСчет=407028109000000000123\r\n",
+         "Строка 8: ПлательщикРасчСчет=407028109000000000123 - длиннее поля (20 знаков)"},
+        {"a name of full width fits", "Номер=2\r\nПолучатель1=" + repeated("Ж", 160) + "\r\n",
+         ""},
+        {"a name one letter longer", "Номер=2\r\nПолучатель1=" + repeated("Ж", 161) + "\r\n",
+         "Строка 8: Получатель1=" + repeated("Ж", 161) + " - длиннее поля (160 знаков)"},
+        {"BIK of ten digits", "Номер=2\r\nПолучательБИК=0445252251\r\n",
+         "Строка 8: ПолучательБИК=0445252251 - БИК не из девяти цифр"},
+        {"BIK of eight digits", "Номер=2\r\nПлательщикБИК=44525225\r\n",
+         "Строка 8: ПлательщикБИК=44525225 - БИК не из девяти цифр"},
+        {"period part too long", "Номер=2\r\nПоказательПериода=МС.103.2005\r\n",
+         "Строка 8: ПоказательПериода=МС.103.2005 - не помещается в поле"},
+        {"purpose over its lines",
+         "Номер=2\r\nНазначениеПлатежа1=" + purpose + "\r\nНазначениеПлатежа2=" + purpose +
+             "\r\n",
+         "Строка 6: НазначениеПлатежа1…6=" + purpose + " " + purpose +
+             " - длиннее поля (210 знаков)"},
+        {"blank order", "",
+         "Строка 6: СекцияДокумент=Платежное поручение - пустой документ"},
+        {"blank order with blank values", "Номер=\r\nСумма=\r\nКод=0\r\n",
+         "Строка 6: СекцияДокумент=Платежное поручение - пустой документ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = good + "СекцияДокумент=Платежное поручение\r\n" + c.lines +
+                                 "КонецДокумента\r\nКонецФайла\r\n";
+        const ReadResult r = readExchange(utf8ToCp1251(file));
+        if (c.message.empty()) {
+            EXPECT_TRUE(r.ok) << r.message;
+            continue;
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_TRUE(r.orders.empty());
+    }
+}
+
+// Some bank clients write UTF-8 and still declare "Кодировка=Windows": valid UTF-8 with Cyrillic
+// letters is read as UTF-8 whatever the file says; Windows-1251 stays Windows-1251.
+TEST(BankExchangeFormat, AUtf8FileIsReadAsUtf8WhateverItDeclares) {
+    const std::string utf8 =
+        "1CClientBankExchange\r\nВерсияФормата=1.03\r\nКодировка=Windows\r\n"
+        "Документ=Платежное поручение\r\nСекцияДокумент=Платежное поручение\r\n"
+        "Номер=7\r\nСумма=100.00\r\nПолучатель1=ООО «Ёлка» №1\r\n"
+        "НазначениеПлатежа=Оплата по счету, НДС не облагается\r\nКонецДокумента\r\n"
+        "КонецФайла\r\n";
+    // A name of full width in Cyrillic: 160 letters, 320 bytes of UTF-8.
+    const std::string wide = "1CClientBankExchange\r\nКодировка=Windows\r\n"
+                             "СекцияДокумент=Платежное поручение\r\nНомер=1\r\nПолучатель1=" +
+                             repeated("Щ", 160) + "\r\nКонецДокумента\r\nКонецФайла\r\n";
+    const ReadResult full = readExchange(wide);
+    ASSERT_TRUE(full.ok) << full.message;
+    EXPECT_EQ(full.orders.at(0).N_POL.utf8(), repeated("Щ", 160));
+    for (const std::string& bytes : {utf8, "\xEF\xBB\xBF" + utf8}) {
+        const ReadResult r = readExchange(bytes);
+        ASSERT_TRUE(r.ok) << r.message;
+        ASSERT_EQ(r.orders.size(), 1u);
+        EXPECT_EQ(r.orders[0].N_POL.utf8(), "ООО «Ёлка» №1");
+        EXPECT_EQ(r.orders[0].NAME.utf8(), "Оплата по счету, НДС не облагается");
+    }
+    const ReadResult cp = readExchange(utf8ToCp1251(utf8));
+    ASSERT_TRUE(cp.ok) << cp.message;
+    EXPECT_EQ(cp.orders.at(0).N_POL.utf8(), "ООО «Ёлка» №1");
+
+    // Found to be UTF-8, a line that is not is a fault of the file, not a text to guess at.
+    const ReadResult broken = readExchange(
+        "1CClientBankExchange\r\n" + std::string("Кодировка=Windows\r\n") +
+        "СекцияДокумент=Платежное поручение\r\nПолучатель1=" + utf8ToCp1251("Жук") +
+        "\r\nКонецДокумента\r\nКонецФайла\r\n");
+    EXPECT_FALSE(broken.ok);
+    EXPECT_EQ(broken.message, "Строка 4: текст не в кодировке UTF-8");
+}
+
+// The file is read as a stream: a line without end, a document without end and a stream without
+// end each stop at a stated limit with a message, holding no more than the limit meanwhile.
+TEST(BankExchangeFormat, EndlessInputStopsAtItsLimit) {
+    auto endless = [](std::string start, std::string repeat) {
+        return [start, repeat, at = std::size_t{0}](char* buffer, std::size_t max) mutable {
+            for (std::size_t i = 0; i < max; ++i, ++at)
+                buffer[i] = at < start.size() ? start[at]
+                                              : repeat[(at - start.size()) % repeat.size()];
+            return static_cast<long>(max);
+        };
+    };
+    const std::string head = utf8ToCp1251("1CClientBankExchange\r\n");
+    const std::string document = utf8ToCp1251("СекцияДокумент=Платежное поручение\r\n");
+    {
+        ExchangeStream in(endless(head, std::string(1, '\0')));
+        RewRecord r;
+        EXPECT_FALSE(in.next(r));
+        EXPECT_EQ(in.result().message, "Строка 2: строка длиннее 65536 байт");
+    }
+    {
+        ExchangeStream in(endless(head + document, utf8ToCp1251("Ключ=значение\r\n")));
+        RewRecord r;
+        EXPECT_FALSE(in.next(r));
+        EXPECT_EQ(in.result().message.rfind("Строка ", 0), 0u);
+        EXPECT_NE(in.result().message.find("документ со строки 2 длиннее 1048576 байт"),
+                  std::string::npos)
+            << in.result().message;
+    }
+    {
+        const std::string order =
+            document + utf8ToCp1251("Номер=1\r\nСумма=5.00\r\nКонецДокумента\r\n");
+        ExchangeStream in(endless(head, order), 4 << 20);
+        RewRecord r;
+        std::size_t orders = 0;
+        while (in.next(r)) ++orders;
+        EXPECT_GT(orders, 10000u);
+        EXPECT_FALSE(in.result().ok);
+        EXPECT_NE(in.result().message.find("файл длиннее 4 МБ: чтение остановлено"),
+                  std::string::npos)
+            << in.result().message;
     }
 }
 

@@ -43,13 +43,13 @@ inline RewRecord goodOrder(int number, LONG date) {
     r.SUMMA = 11800.00;
     r.N_SC_A = kPayerAccount;
     r.N_PLA = "ООО \"Ромашка\"";
-    r.INN_PLA = "7701234567";
+    r.INN_PLA = "7701234560";
     r.MFO_A = kPayerBik;
     r.BANK_PLA = "ПАО \"БАНК ПЛАТЕЛЬЩИКА\" г.Москва";
     r.K_SC_A = "30101810400000000567";
     r.N_SC_B = kRecipientAccount;
     r.N_POL = "АО Получатель";
-    r.INN_POL = "7709876543";
+    r.INN_POL = "7709876545";
     r.MFO_B = kRecipientBik;
     r.N_BANK = "ПАО СБЕРБАНК г.Москва";
     r.K_SC_B = "30101810400000000225";
@@ -101,6 +101,8 @@ inline void expectSameOrder(const RewRecord& a, const RewRecord& b) {
     PORDEX_SAME(P109_2);
     PORDEX_SAME(P109_3);
     PORDEX_SAME(P110);
+    PORDEX_SAME(UIN);
+    PORDEX_SAME(NAZ_PL);
     PORDEX_SAME(N_D);
 #undef PORDEX_SAME
 #undef PORDEX_SAME_N

@@ -79,7 +79,7 @@ TEST(Ed807Sample, LoadsEveryBankAndAgreesWithAPlainReading) {
     const std::string xml = fileBytes(kSample);
     std::size_t correspondent = 0, closed = 0;
     for (const Plain& e : plainEntries(xml)) {
-        if (e.bic.substr(0, 2) == "01")
+        if (e.body.find("PtType=\"52\"") != std::string::npos)
             correspondent += e.body.find("Account=\"40102") != std::string::npos;
         else
             correspondent += occurrences(e.body, "RegulationAccountType=\"CRSA\"") > 0;
@@ -145,6 +145,11 @@ TEST(Ed807Sample, EveryCorrespondentAccountPassesItsKeyAndATaxOrderPasses) {
     Dictionary dct;
     DictionaryReferences refs(dct);
     RewRecord rew = test::directoryOrder(17003983, "03100643000000018500");
+    // Fields 106 to 109 of a payment to the single tax account are each "0".
+    rew.P106 = "0";
+    rew.P107_1 = "0";
+    rew.P108 = "0";
+    rew.P109_1 = "0";
     ASSERT_TRUE(accountKeyValid(rew.MFO_A, rew.N_SC_A.raw(), BankPart::CreditInstitution));
     const CheckResult confirm = CheckOrder(rew, refs, CheckMode::Confirm);
     EXPECT_TRUE(confirm.passed) << confirm.message;
@@ -186,7 +191,7 @@ const std::string kEdgeEntries =
     R"(<Accounts Account="30101810945250000001" RegulationAccountType="CRSA" AccountCBRBIC="044525000"/></BICDirectoryEntry>
 )"
     // Treasury body with two treasury accounts, the first closed: the open one is carried.
-    R"(<BICDirectoryEntry BIC="017003983"><ParticipantInfo NameP="УФК по Тульской области"/>)"
+    R"(<BICDirectoryEntry BIC="017003983"><ParticipantInfo NameP="УФК по Тульской области" PtType="52"/>)"
     R"(<Accounts Account="40102810345370000001" RegulationAccountType="UTRA" AccountCBRBIC="047003001"><AccRstrList AccRstr="CLRS" AccRstrDate="2022-01-10"/></Accounts>)"
     R"(<Accounts Account="40102810445370000059" RegulationAccountType="TRSA" AccountCBRBIC="047003001"/>)"
     R"(<Accounts Account="40116810000000010013" RegulationAccountType="TRSA" AccountCBRBIC="047003001"/></BICDirectoryEntry>

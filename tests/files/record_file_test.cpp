@@ -1264,3 +1264,173 @@ TEST_F(RecordFileTest, AWritableFileInAFolderThatCannotBeWrittenOpensReadOnly) {
 
 }  // namespace
 }  // namespace pordex
+
+namespace pordex {
+namespace {
+
+// A folder whose other users may read but not write it: its files keep a rollback journal, and
+// a writer's exclusive lock keeps every reader out until it ends.
+class LockedReading : public RecordFileTest {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(dir.data().c_str(), 0755), 0);
+        RecordFile f(bikFile());
+        ASSERT_TRUE(f.open());
+        for (LONG i = 1; i <= 40; ++i) {
+            BikRecord b;
+            b.MFO9 = 44525000 + i;
+            b.NAME = "Банк " + std::to_string(i);
+            ASSERT_TRUE(f.insert(&b));
+        }
+        f.close();
+        ASSERT_EQ(chmod("DATA/Bik.dat", 0644), 0);
+        ASSERT_TRUE(f.open());  // the owner's open leaves the write-ahead log
+        f.close();
+        ASSERT_EQ(RawDb("DATA/Bik.dat").text("PRAGMA journal_mode"), "delete");
+    }
+    void TearDown() override { chmod(dir.data().c_str(), 0755); }
+};
+
+// Polling, a read that meets a lock returns at once, shows nothing and says it waits; once the
+// lock is gone the same read goes through.
+TEST_F(LockedReading, AReadMeetingALockIsHeldBackWhenPolling) {
+    RecordFile f(bikFile());
+    f.setLockWait(files::LockWait::Poll);
+    ASSERT_TRUE(f.open());
+    RawDb other("DATA/Bik.dat");
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    const auto start = std::chrono::steady_clock::now();
+    BikRecord key, out;
+    key.MFO9 = 44525007;
+    EXPECT_EQ(f.fetch(0, &key, &out), Status::Failed);
+    EXPECT_TRUE(f.waiting());
+    EXPECT_EQ(f.lastError(), files::ErrorCode::Locked);
+    std::vector<Row> rows;
+    EXPECT_FALSE(f.read(Order::byKey(0), Position::first(), Direction::Forward, 10, rows));
+    EXPECT_TRUE(f.waiting());
+    EXPECT_EQ(f.count(), -1);
+    EXPECT_TRUE(f.waiting());
+    // A generous bound: a held-back read does not wait at all.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(errors.reports().empty());
+
+    ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+    EXPECT_EQ(f.fetch(0, &key, &out), Status::Ok);
+    EXPECT_FALSE(f.waiting());
+    EXPECT_EQ(out.NAME.utf8(), "Банк 7");
+    EXPECT_EQ(f.count(), 40);
+}
+
+// A lock that outlasts the open rules' waits never ends the program: the polled open is held
+// back for as long as its caller tries (the notice that it reads only comes once), and the file
+// it then opens read-only writes again as soon as the lock is gone.
+TEST_F(LockedReading, ALockNeverEndsTheProgramNorLeavesTheFileReadOnly) {
+    RawDb other("DATA/Bik.dat");
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    RecordFile f(bikFile());
+    f.setLockWait(files::LockWait::Poll);
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::seconds(RecordFile::kLockRecoverySeconds) +
+                       std::chrono::milliseconds(800);
+    int attempts = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_FALSE(f.open());
+        ASSERT_TRUE(f.waiting());
+        ++attempts;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GT(attempts, 100);
+    EXPECT_EQ(errors.ends(), 0);
+    EXPECT_EQ(errors.titles(), (std::vector<std::string>{"Доступ запрещен"}));
+
+    ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+    ASSERT_TRUE(f.open());
+    EXPECT_TRUE(f.readOnly());
+    BikRecord b;
+    b.MFO9 = 44525999;
+    EXPECT_TRUE(f.insert(&b));
+    EXPECT_FALSE(f.readOnly());
+    EXPECT_EQ(f.count(), 41);
+    EXPECT_EQ(errors.ends(), 0);
+    EXPECT_EQ(errors.titles(), (std::vector<std::string>{"Доступ запрещен"}));
+}
+
+// Runs `check` in a child that drops to "nobody" (file modes do not bind root); its exit code.
+template <class Check>
+int asNobody(test::ErrorRecorder& errors, Check check) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(20);
+        errors.clear();
+        const int rc = check();
+        for (const auto& r : errors.reports())
+            std::fprintf(stderr, "%s: %s\n", r.title.c_str(), r.text.c_str());
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// What a reader without write rights meets where only the owner can make the file readable: a
+// change its killed owner left unfinished, a write-ahead log without its side files. A notice
+// says the file awaits its owner, once; nothing ends the program; the owner's next open puts
+// the file right and the reader then sees every order of the last commit.
+TEST_F(LockedReading, AReaderWithoutRightsIsToldTheFileAwaitsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    auto reader = [this] {
+        RecordFile f(bikFile());
+        for (int i = 0; i < 3; ++i)  // every window's use tries again, the notice comes once
+            if (f.open()) return 10;
+        if (errors.ends() != 0) return 11;
+        if (errors.titles() != std::vector<std::string>{"Файл ожидает владельца"}) return 12;
+        if (errors.reports()[0].kind != ErrorKind::Notice) return 13;
+        return 0;
+    };
+    auto readsAll = [] {
+        RecordFile f(bikFile());
+        return f.open() && f.count() == 40 ? 0 : 30;
+    };
+
+    // The owner killed in the middle of a change: its journal is hot, only a writer rolls it back.
+    const pid_t owner = fork();
+    if (owner == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open("DATA/Bik.dat", &db);
+        sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; DELETE FROM BIK;", nullptr, nullptr,
+                     nullptr);
+        _exit(0);  // killed before the commit
+    }
+    int status = 0;
+    waitpid(owner, &status, 0);
+    ASSERT_TRUE(std::filesystem::exists("DATA/Bik.dat-journal"));
+    ASSERT_GT(std::filesystem::file_size("DATA/Bik.dat-journal"), 0u);
+    ASSERT_EQ(chmod("DATA/Bik.dat-journal", 0644), 0);
+    EXPECT_EQ(asNobody(errors, reader), 0);
+    {
+        RecordFile f(bikFile());  // the owner: the unfinished change is undone
+        ASSERT_TRUE(f.open());
+        EXPECT_EQ(f.count(), 40);
+    }
+    EXPECT_EQ(asNobody(errors, readsAll), 0);
+
+    // A write-ahead log set up while readers could write the folder, then the rights taken away.
+    ASSERT_EQ(chmod(dir.data().c_str(), 0777), 0);
+    {
+        RecordFile f(bikFile());
+        ASSERT_TRUE(f.open());
+    }
+    ASSERT_EQ(RawDb("DATA/Bik.dat").text("PRAGMA journal_mode"), "wal");
+    ASSERT_EQ(chmod(dir.data().c_str(), 0755), 0);
+    EXPECT_EQ(asNobody(errors, reader), 0);
+    {
+        RecordFile f(bikFile());
+        ASSERT_TRUE(f.open());
+    }
+    EXPECT_EQ(asNobody(errors, readsAll), 0);
+    EXPECT_TRUE(errors.reports().empty());
+}
+
+}  // namespace
+}  // namespace pordex

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orders/account_key.h"
+#include "orders/bank_details.h"
 #include "orders/check_order.h"
 #include "orders/memory_references.h"
 #include "orders/update_rew_logic.h"
@@ -35,6 +36,44 @@ class Generator {
         std::string s(n, '0');
         for (char& c : s) c = char('0' + below(10));
         return s;
+    }
+
+    // The details a bank checks, each wrong in `bad` percent of orders: real INNs (10 and 12
+    // digits), a recipient's "0" and KIO; region 00, wrong check digits, random digits, text.
+    std::string inn(int bad) {
+        static const char* good[] = {"7707083893", "7727406020", "500100732259"};
+        static const char* other[] = {"0",   "10245",      "0012345673",
+                                      "ИНН", "5001007328", "500100732258"};
+        if (!chance(bad)) return good[below(3)];
+        if (chance(60)) return utf8ToCp1251(other[below(6)]);
+        return chance(80) ? digits(chance(50) ? 10 : 12) : bytes(std::size_t(below(13)));
+    }
+    std::string kpp(int bad) {
+        static const char* good[] = {"", "0", "773601001", "7736AB001"};
+        static const char* other[] = {"77360100", "7736ab001", "003601001"};
+        if (!chance(bad)) return good[below(4)];
+        return chance(80) ? other[below(3)] : bytes(std::size_t(below(13)));
+    }
+    std::string kbk(int bad, bool penalty) {
+        std::string k = "1821010201001" + std::string(penalty ? "2" : "1") + "000110";
+        if (!chance(bad)) return chance(50) ? "" : k;
+        if (chance(50)) k.pop_back();
+        return chance(50) ? std::string(20, '0') : k;
+    }
+    std::string oktmo(int bad) {
+        static const char* good[] = {"", "0", "45382000", "45382000001"};
+        static const char* other[] = {"453820001", "00000000"};
+        if (!chance(bad)) return good[below(4)];
+        return chance(80) ? other[below(2)] : bytes(std::size_t(below(12)));
+    }
+    void details(RewRecord& r, int bad) {
+        r.INN_PLA.assignRaw(chance(20) ? "" : inn(bad));
+        r.P102.assignRaw(kpp(bad));
+        r.INN_POL.assignRaw(inn(bad));
+        r.P103.assignRaw(kpp(bad));
+        // The KBK's digit 14 suits field 110: the chain's own check of it passes.
+        r.P104.assignRaw(kbk(bad, r.P110.equalsUtf8("ПЕ")));
+        r.P105.assignRaw(oktmo(bad));
     }
 
     LONG bik() { return chance(70) ? biks_[std::size_t(below(int(biks_.size())))] : LONG(rng_()); }
@@ -129,7 +168,6 @@ class Generator {
         }
         if (chance(50)) r.BANK_PLA.clear();
         if (chance(50)) r.N_BANK.clear();
-        if (chance(80)) r.INN_POL.assignRaw(chance(95) ? digits(10) : "");
         if (chance(80)) r.N_POL.assignRaw(chance(95) ? "N" : "");
         if (chance(5)) r.N_SC_B.assignRaw(closed_[std::size_t(below(int(closed_.size())))]);
         if (chance(80)) r.SORT = BYTE(below(8));
@@ -137,7 +175,13 @@ class Generator {
         r.SUMMA = amount();
         if (chance(90)) r.NAME.assignRaw(purpose());
         if (chance(50)) r.P110 = chance(50) ? "ПЕ" : "НС";
+        // Mostly right, so that orders reach the end of the chain; the test below tries them.
+        if (chance(97)) details(r, 2);
+        if (chance(4)) r.INN_POL.clear();
         if (chance(97)) r.D_DOK = 75000 + below(5000);
+        // Field 22: mostly "0" or none, else twenty digits (whose last is seldom the control
+        // digit), else whatever the bytes were.
+        if (chance(90)) r.UIN.assignRaw(chance(40) ? "0" : chance(50) ? "" : digits(20));
         return r;
     }
 
@@ -216,7 +260,8 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
     const std::set<std::string> foci = {"?REW:N_SC_A", "?REW:MFO_A",  "?REW:K_SC_A",  "?REW:MFO_B",
                                         "?REW:K_SC_B", "?REW:N_SC_B", "?REW:INN_POL", "?REW:N_POL",
                                         "?REW:SORT",   "?REW:NDS",    "?REW:SUMMA",   "?REW:NAME",
-                                        "?REW:P104",   "?REW:D_DOK"};
+                                        "?REW:P104",   "?REW:D_DOK",  "?REW:INN_PLA", "?REW:P102",
+                                        "?REW:P103",   "?REW:P105",   "?REW:UIN"};
     Generator gen(20240611);
     test::MemoryReferences refs;
     std::set<std::string> reached;
@@ -258,9 +303,62 @@ TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
                                             << once.NAME.utf8() << "\n"
                                             << g.rew.NAME.utf8();
     }
-    // The generator reaches every step.
+    // The generator reaches every step of the chain; the next test tries the bank's checks.
     EXPECT_GT(passed, 20);
-    EXPECT_EQ(reached.size(), 22u);
+    for (const BankClientStep& step : bankClientSteps()) {
+        std::string message(step.message);
+        std::erase_if(message, [](char c) { return c >= '0' && c <= '9'; });
+        reached.erase(std::string(step.focus) + " " + message);
+    }
+    EXPECT_EQ(reached.size(), 24u);
+}
+
+// Random details on orders that pass the chain: a step fails with its own message and focus, and
+// the order is left exactly as it was.
+TEST(CheckOrderFuzz, RandomDetailsFailTheirOwnStepAndChangeNothing) {
+    Generator gen(20261212);
+    test::MemoryReferences refs;
+    refs.addMco(44525225, "30101810400000000225");
+    refs.addBik(44525225, "ПАО СБЕРБАНК");
+    refs.addBl2(40702);
+    std::set<std::string_view> reached;
+    int passed = 0;
+    for (int i = 0; i < 5000; ++i) {
+        resetGlobals();
+        RewRecord rew{};
+        rew.MFO_A = rew.MFO_B = 44525225;
+        rew.N_SC_A = "40702810938000000001";
+        rew.N_SC_B = "40702810200000000001";
+        rew.N_POL = "N";
+        rew.SORT = 5;
+        rew.NDS = "-1";
+        rew.SUMMA = 1;
+        rew.NAME = "N";
+        rew.D_DOK = 80000;
+        gen.details(rew, 30);
+        const RewRecord input = rew;
+        const CheckResult r = CheckOrder(rew, refs, CheckMode::Confirm);
+        SCOPED_TRACE("order " + std::to_string(i));
+        ASSERT_TRUE(sameBytes(withChangeableFieldsFrom(input, rew), rew));
+        if (r.passed) {
+            ++passed;
+            continue;
+        }
+        if (input.INN_POL.blank()) {  // the chain's own required field
+            ASSERT_EQ(r.focus, "?REW:INN_POL");
+            continue;
+        }
+        bool found = false;
+        for (const BankClientStep& step : bankClientSteps())
+            if (step.message == r.message && step.focus == r.focus) {
+                reached.insert(step.message);
+                found = true;
+            }
+        ASSERT_TRUE(found) << r.message << " " << r.focus;
+        ASSERT_EQ(r.signal, beeps::lowBeep);
+    }
+    EXPECT_GT(passed, 100);
+    EXPECT_EQ(reached.size(), bankClientSteps().size());
 }
 
 }  // namespace

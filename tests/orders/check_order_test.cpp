@@ -7,8 +7,10 @@
 #include <ostream>
 #include <string>
 
+#include "orders/bank_details.h"
 #include "orders/check_order.h"
 #include "orders/memory_references.h"
+#include "platform/runtime/date.h"
 
 namespace pordex {
 namespace {
@@ -55,7 +57,7 @@ class CheckOrderTest : public ::testing::Test {
         rew.N_PLA = "ООО Плательщик";
         rew.MFO_B = kRecipientBik;
         rew.N_SC_B = kRecipientAccount;
-        rew.INN_POL = "7701234567";
+        rew.INN_POL = "7727406020";
         rew.N_POL = "ООО Получатель";
         rew.SORT = 5;
         rew.NDS = "18";
@@ -241,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Нет VO.Платеж с участием нерезидента!", std::vector<Beep>{}, "?REW:NAME"},
         FailCase{"KbkPenaltyWithTaxDigit",
                  [](RewRecord& r) {
+                     r.D_DOK = DATE(3, 27, 2016);  // the last day field 110 was filled
                      r.P110 = "ПЕ";
                      r.P104 = "18210102010011000110";
                  },
@@ -263,7 +266,7 @@ TEST_F(CheckOrderTest, RequiredFieldsAreTestedInTheirOrder) {
         std::function<void()> fill;
     } order[] = {
         {"?REW:N_SC_B", "Не заполнено: счет получателя", [&] { rew.N_SC_B = kRecipientAccount; }},
-        {"?REW:INN_POL", "Не заполнено: ИНН получателя", [&] { rew.INN_POL = "7701234567"; }},
+        {"?REW:INN_POL", "Не заполнено: ИНН получателя", [&] { rew.INN_POL = "7727406020"; }},
         {"?REW:N_POL", "Не заполнено: получатель", [&] { rew.N_POL = "ООО Получатель"; }},
         {"?REW:SORT", "Не заполнено: очередность платежа", [&] { rew.SORT = 1; }},
         {"?REW:NDS", "Не заполнено: ставка НДС", [&] { rew.NDS = "-1"; }},
@@ -350,8 +353,8 @@ TEST_F(CheckOrderTest, RecipientAccountIsRewrittenRightAligned) {
     }
 }
 
-// The single tax account: a treasury body (BIK 01...), its treasury account 40102... and the
-// recipient's treasury account 03... that carries no key.
+// The single tax account: a treasury body (known by its single treasury account 40102... in the
+// directory), that account and the recipient's treasury account 03... that carries no key.
 constexpr LONG kTreasuryBik = 17003983;
 constexpr const char* kTreasuryCorr = "40102810445370000059";
 constexpr const char* kTaxAccount = "03100643000000018500";
@@ -381,6 +384,9 @@ TEST_F(CheckOrderTest, TaxPaymentToATreasuryAccountPassesAndIsKeptAsTyped) {
 TEST_F(CheckOrderTest, TreasuryKeyRules) {
     refs.addMco(kTreasuryBik, kTreasuryCorr);
     refs.addMco(18000000, "40102810145370000008");  // a treasury account whose key is wrong
+    refs.addMco(4525988, "40102810545370000003");   // Moscow's: its BIK begins with 00
+    refs.addMco(17000001, "30101810400000000225");  // a BIK of 01 that is no treasury body
+    refs.addMco(17000002, "");                      // a treasury body without a 40102 account
     refs.addBl2(3100);
     const struct {
         const char* name;
@@ -397,6 +403,11 @@ TEST_F(CheckOrderTest, TreasuryKeyRules) {
          "Некорр.счет п/плат.(по ключу)", "?REW:N_SC_B"},
         {"TreasuryCorrKeyWrong", 18000000, "03100643000000018500",
          "Некорр.корсчет банка (по ключу)", "?REW:K_SC_B"},
+        {"KeylessAtTreasuryOfAnyBik", 4525988, "03100643000000017300", "", ""},
+        {"BikOf01IsNoTreasury", 17000001, "03100643000000018500", "Некорр.счет п/плат.(по ключу)",
+         "?REW:N_SC_B"},
+        {"NoTreasuryAccountNoTreasuryBody", 17000002, "03100643000000018500",
+         "Некорр.счет п/плат.(по ключу)", "?REW:N_SC_B"},
     };
     for (const auto& c : cases) {
         rew.MFO_B = c.bik;
@@ -455,6 +466,7 @@ TEST_F(CheckOrderTest, CompletionsStayAfterALaterFailure) {
     // The KBK fails last: VAT phrase and VO prefix are in the purpose.
     rew = RewRecord{};
     SetUp();
+    rew.D_DOK = DATE(3, 27, 2016);  // the last day the KBK was tested against field 110
     rew.P110 = "СА";
     rew.P104 = "18211603010011000140";
     KNN1 = 20100;
@@ -511,9 +523,10 @@ TEST_F(CheckOrderTest, KbkDigit14) {
         {"ПЦ", '2', true}, {"ПЕ", '1', false}, {"ПЦ", ' ', false}, {"00", '9', true},
         {"", '9', true},   {"ТП", '9', true},  {"нс", '9', true},
     };
+    rew.D_DOK = DATE(6, 1, 2015);  // field 110 and its test went on 28.03.2016
     for (const auto& c : cases) {
         rew.P110 = c.p110;
-        rew.P104 = "1821010201001";
+        rew.P104 = "18210102010011000110";
         rew.P104[13] = c.digit;
         const CheckResult r = run();
         EXPECT_EQ(r.passed, c.passes) << c.p110 << " " << c.digit;
@@ -577,6 +590,287 @@ TEST_F(CheckOrderTest, ASecondRunLeavesTheBufferAsTheFirstLeftIt) {
         EXPECT_TRUE(sameBytes(once, rew)) << "order " << i << ": " << rew.NAME.utf8();
         EXPECT_EQ(first.passed, second.passed) << "order " << i;
         EXPECT_EQ(first.focus, second.focus) << "order " << i;
+    }
+}
+
+// The checks a bank makes beyond the chain: each failure its own message on the message line,
+// the low beep and the focus on the field; the order is left as the chain left it.
+TEST_F(CheckOrderTest, BankClientChecks) {
+    const struct {
+        const char* name;
+        std::function<void(RewRecord&)> edit;
+        const char* message;  // empty: passes
+        const char* focus;
+    } cases[] = {
+        {"PayerInnBlank", [](RewRecord& r) { r.INN_PLA.clear(); }, "", ""},
+        {"PayerInnOrganisation", [](RewRecord& r) { r.INN_PLA = "7707083893"; }, "", ""},
+        {"PayerInnEntrepreneur",
+         [](RewRecord& r) {
+             r.INN_PLA = "500100732259";
+             r.P102.clear();
+         },
+         "", ""},
+        {"PayerInnText", [](RewRecord& r) { r.INN_PLA = "ИНН"; },
+         "ИНН плательщика: 10 или 12 цифр, не с 00", "?REW:INN_PLA"},
+        {"PayerInnZero", [](RewRecord& r) { r.INN_PLA = "0"; },
+         "ИНН плательщика: 10 или 12 цифр, не с 00", "?REW:INN_PLA"},
+        {"PayerInnRegion00", [](RewRecord& r) { r.INN_PLA = "0012345673"; },
+         "ИНН плательщика: 10 или 12 цифр, не с 00", "?REW:INN_PLA"},
+        {"PayerInnCheckDigit", [](RewRecord& r) { r.INN_PLA = "5001007328"; },
+         "ИНН плательщика: неверное контрольное число", "?REW:INN_PLA"},
+        {"PayerKppEightDigits", [](RewRecord& r) { r.P102 = "77360100"; },
+         "КПП плательщика (102): пусто, 0 или 9 знаков", "?REW:P102"},
+        {"PayerKppOfAnEntrepreneur",
+         [](RewRecord& r) {
+             r.INN_PLA = "500100732259";
+             r.P102 = "500101001";
+         },
+         "КПП плательщика (102) при ИНН из 12 цифр: 0", "?REW:P102"},
+        {"PayerKppZeroOfAnEntrepreneur",
+         [](RewRecord& r) {
+             r.INN_PLA = "500100732259";
+             r.P102 = "0";
+         },
+         "", ""},
+        {"RecipientInnZero", [](RewRecord& r) { r.INN_POL = "0"; }, "", ""},
+        {"RecipientKio", [](RewRecord& r) { r.INN_POL = "10245"; }, "", ""},
+        {"RecipientInnEntrepreneur",
+         [](RewRecord& r) {
+             r.INN_POL = "500100732259";
+             r.P103.clear();
+         },
+         "", ""},
+        {"RecipientInnText", [](RewRecord& r) { r.INN_POL = "ИНН"; },
+         "ИНН получателя: 10/12 цифр, 0 или КИО (5 цифр)", "?REW:INN_POL"},
+        {"RecipientInnCheckDigit", [](RewRecord& r) { r.INN_POL = "5001007328"; },
+         "ИНН получателя: неверное контрольное число", "?REW:INN_POL"},
+        {"RecipientInnTwelveCheckDigit", [](RewRecord& r) { r.INN_POL = "500100732258"; },
+         "ИНН получателя: неверное контрольное число", "?REW:INN_POL"},
+        {"RecipientKppLowerCase", [](RewRecord& r) { r.P103 = "7736ab001"; },
+         "КПП получателя (103): пусто, 0 или 9 знаков", "?REW:P103"},
+        {"RecipientKppLatinLetters", [](RewRecord& r) { r.P103 = "7736AB001"; }, "", ""},
+        {"RecipientKppOfAnEntrepreneur",
+         [](RewRecord& r) {
+             r.INN_POL = "500100732259";
+             r.P103 = "500101001";
+         },
+         "КПП получателя (103) при ИНН из 12 цифр: 0", "?REW:P103"},
+        {"Kbk", [](RewRecord& r) { r.P104 = "18210102010011000110"; }, "", ""},
+        {"KbkNineteenDigits", [](RewRecord& r) { r.P104 = "1821010201001100011"; },
+         "КБК (104): 20 цифр, не все нули", "?REW:P104"},
+        {"KbkZeros", [](RewRecord& r) { r.P104 = "00000000000000000000"; },
+         "КБК (104): 20 цифр, не все нули", "?REW:P104"},
+        {"OktmoZero", [](RewRecord& r) { r.P105 = "0"; }, "", ""},
+        {"OktmoEleven", [](RewRecord& r) { r.P105 = "45382000001"; }, "", ""},
+        {"OktmoNine", [](RewRecord& r) { r.P105 = "453820001"; },
+         "ОКТМО (105): 0, 8 или 11 цифр, не все нули", "?REW:P105"},
+        {"OktmoZeros", [](RewRecord& r) { r.P105 = "00000000"; },
+         "ОКТМО (105): 0, 8 или 11 цифр, не все нули", "?REW:P105"},
+    };
+    // The order as the chain leaves it when every detail is right.
+    rew.INN_PLA = "7707083893";
+    rew.P102 = "773601001";
+    rew.P103 = "773601001";
+    const RewRecord start = rew;
+    RewRecord completed = start;
+    ASSERT_TRUE(CheckOrder(completed, refs, CheckMode::Save).passed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rew = start;
+        c.edit(rew);
+        RewRecord expected = completed;
+        c.edit(expected);
+        for (CheckMode mode : {CheckMode::Confirm, CheckMode::Save}) {
+            const CheckResult r = run(mode);
+            EXPECT_EQ(r.message, *c.message                   ? c.message
+                                 : mode == CheckMode::Confirm ? "Нажмите ОК для записи в базу"
+                                                              : "");
+            EXPECT_EQ(r.passed, !*c.message);
+            EXPECT_EQ(r.focus, c.focus);
+            EXPECT_EQ(r.signal, *c.message ? beeps::lowBeep : std::vector<Beep>{});
+            EXPECT_EQ(globals().ER, *c.message ? 1 : 0);
+            EXPECT_TRUE(sameBytes(rew, expected)) << "the checks changed the order";
+        }
+    }
+}
+
+// The new steps come after the chain's own, and among themselves in their table's order.
+TEST_F(CheckOrderTest, BankClientChecksFollowTheChain) {
+    rew.INN_POL = "ИНН";
+    rew.SORT = 9;
+    EXPECT_EQ(run().message, "Ошибка в приоритете???");
+    rew.SORT = 5;
+    rew.P110 = "ПЕ";
+    rew.P104 = "18210102010011000110";
+    EXPECT_EQ(run().message, "Нет соответствия 14-го разряда КБК");
+
+    rew.P110.clear();
+    rew.INN_PLA = "12345";
+    rew.P102 = "1";
+    rew.INN_POL = "ИНН";
+    rew.P103 = "2";
+    rew.P104 = "3";
+    rew.P105 = "4";
+    const std::function<void()> mend[] = {
+        [&] { rew.INN_PLA = "1234567894"; }, [&] { rew.P102 = "773601001"; },
+        [&] { rew.INN_POL = "7727406020"; }, [&] { rew.P103 = "0"; },
+        [&] { rew.P104.clear(); },           [&] { rew.P105.clear(); },
+    };
+    std::vector<std::string> seen;
+    for (const auto& m : mend) {
+        const CheckResult r = run();
+        ASSERT_FALSE(r.passed);
+        seen.push_back(r.message);
+        m();
+    }
+    EXPECT_TRUE(run().passed);
+    std::vector<std::string> table;
+    for (const BankClientStep& s : bankClientSteps())
+        if (s.message.find("контрольное") == std::string_view::npos &&
+            s.message.find("при ИНН") == std::string_view::npos)
+            table.emplace_back(s.message);
+    EXPECT_EQ(seen, table);
+}
+
+}  // namespace
+}  // namespace pordex
+
+namespace pordex {
+namespace {
+
+// Each rule that changed on a date, checked on the last day before the change and on its first
+// day: the order's date decides, not today's.
+TEST_F(CheckOrderTest, RulesFollowTheOrdersDate) {
+    const struct {
+        const char* name;
+        LONG date;
+        std::function<void(RewRecord&)> edit;
+        const char* message;  // "" for a pass
+        const char* focus;
+    } cases[] = {
+        {"Priority6Before", DATE(12, 30, 2013), [](RewRecord& r) { r.SORT = 6; }, "", ""},
+        {"Priority6From", DATE(12, 31, 2013), [](RewRecord& r) { r.SORT = 6; },
+         "Ошибка в приоритете???", "?REW:SORT"},
+        {"Priority5From", DATE(12, 31, 2013), [](RewRecord& r) { r.SORT = 5; }, "", ""},
+        {"Priority7Before", DATE(12, 30, 2013), [](RewRecord& r) { r.SORT = 7; },
+         "Ошибка в приоритете???", "?REW:SORT"},
+        {"Kbk110Before", DATE(3, 27, 2016),
+         [](RewRecord& r) {
+             r.P110 = "ПЕ";
+             r.P104 = "18210102010011000110";
+         },
+         "Нет соответствия 14-го разряда КБК", "?REW:P104"},
+        {"Kbk110From", DATE(3, 28, 2016),
+         [](RewRecord& r) {
+             r.P110 = "ПЕ";
+             r.P104 = "18210102010011000110";
+         },
+         "", ""},
+        {"Status02Before", DATE(12, 31, 2023), [](RewRecord& r) { r.P101 = "02"; }, "", ""},
+        {"Status02From", DATE(1, 1, 2024), [](RewRecord& r) { r.P101 = "02"; },
+         "Статус 02 в поле 101 с 01.01.2024 не применяется", "?REW:P101"},
+        {"Status01From", DATE(1, 1, 2024), [](RewRecord& r) { r.P101 = "01"; }, "", ""},
+        {"SinglePeriodBefore", DATE(12, 31, 2022),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P107_1 = "МС";
+             r.P107_2 = "03";
+             r.P107_3 = "2022";
+         },
+         "", ""},
+        {"SinglePeriodFrom", DATE(1, 1, 2023),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P106 = "0";
+             r.P107_1 = "МС";
+             r.P107_2 = "03";
+             r.P107_3 = "2026";
+             r.P108 = "0";
+             r.P109_1 = "0";
+         },
+         "Единый налоговый счет: в поле 107 ставится 0, не период", "?REW:P107_1"},
+        {"SingleDoubleZeroFrom", DATE(1, 1, 2023),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P106 = "00";
+             r.P107_1 = "0";
+             r.P108 = "0";
+             r.P109_1 = "0";
+         },
+         "Единый налоговый счет: в поле 106 ставится 0", "?REW:P106"},
+        {"SingleNumberFrom", DATE(1, 1, 2023),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P106 = "0";
+             r.P107_1 = "0";
+             r.P108 = "ТР0000000000123";
+             r.P109_1 = "0";
+         },
+         "Единый налоговый счет: в поле 108 ставится 0", "?REW:P108"},
+        {"SingleZeroTwiceFrom", DATE(1, 1, 2023),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P106 = "0";
+             r.P107_1 = "0";
+             r.P108 = "0";
+             r.P109_1 = "0";
+             r.P109_2 = "0";
+         },
+         "Единый налоговый счет: в поле 109 ставится 0", "?REW:P109_1"},
+        {"SingleZerosFrom", DATE(1, 1, 2023),
+         [](RewRecord& r) {
+             r.N_SC_B = "03100643000000018500";
+             r.P106 = "0";
+             r.P107_1 = "0";
+             r.P108 = "0";
+             r.P109_2 = "0";  // the one "0" may stand in any part
+         },
+         "", ""},
+    };
+    refs.addMco(17003983, "40102810445370000059");
+    refs.addBik(17003983, "УФК по Тульской области");
+    refs.addBl2(3100);
+    const RewRecord base = rew;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rew = base;
+        rew.D_DOK = c.date;
+        c.edit(rew);
+        if (rew.N_SC_B.trimmed() == "03100643000000018500") rew.MFO_B = 17003983;
+        const CheckResult r = run();
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.passed, std::string(c.message).empty());
+        EXPECT_EQ(r.focus, c.focus);
+    }
+}
+
+TEST_F(CheckOrderTest, FieldTwentyTwoHoldsZeroOrAValidUin) {
+    const struct {
+        const char* uin;
+        const char* message;
+    } cases[] = {
+        {"", ""},
+        {"0", ""},
+        {"18209965201234567891", ""},       // 20 digits, control digit 1
+        {"3333333333333333331000092", ""},  // 25 digits: the first sum gives 10, the second 2
+        {"3333333333333333331000090", "Код (22): неверный контрольный разряд УИН"},
+        {"25918843608454866880", ""},  // both sums give 10: the control digit is 0
+        {"25918843608454866881", "Код (22): неверный контрольный разряд УИН"},
+        {"18209965201234567890", "Код (22): неверный контрольный разряд УИН"},
+        {"0000000000000000000000000", "Код (22): УИН не может состоять из одних нулей"},
+        {"00000000000000000000", "Код (22): УИН не может состоять из одних нулей"},
+        {"1820996520123456789", "Код (22): 0 или УИН из 20 или 25 цифр"},
+        {"1820996520123456789X", "Код (22): 0 или УИН из 20 или 25 цифр"},
+        {"00", "Код (22): 0 или УИН из 20 или 25 цифр"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uin);
+        rew.UIN = c.uin;
+        const CheckResult r = run();
+        EXPECT_EQ(r.message, c.message);
+        if (*c.message) {
+            EXPECT_EQ(r.focus, "?REW:UIN");
+        }
     }
 }
 

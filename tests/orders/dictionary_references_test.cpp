@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -84,7 +88,7 @@ class DictionaryReferencesTest : public ::testing::Test {
         rew.N_SC_A = "40702810900000000012";
         rew.MFO_B = 44525225;
         rew.N_SC_B = "40702810700000000077";
-        rew.INN_POL = "7701234567";
+        rew.INN_POL = "7727406020";
         rew.N_POL = "ООО Получатель";
         rew.SORT = 5;
         rew.NDS = "20";
@@ -165,6 +169,64 @@ TEST_F(DictionaryReferencesTest, MissingReferenceFilesComeIntoBeingEmpty) {
     EXPECT_EQ(r.focus, "?REW:MFO_A");
     EXPECT_TRUE(std::filesystem::exists(dir_.data() / "Mco.dat"));
     EXPECT_TRUE(messages_->titles.empty());
+}
+
+// A reference file that cannot be read is no answer: the check fails and names the file,
+// where a miss would have let an order to a closed account pass. Held by another program and
+// polled, the failure says the file is busy and that the read waits; a damaged file says it
+// does not read. Either way the VO code and the purpose are left as they were.
+TEST_F(DictionaryReferencesTest, AReferenceFileThatCannotBeReadFailsTheCheck) {
+    storeReferences();
+    // A folder its other users may read but not write: rollback journals, so a writer's
+    // exclusive lock keeps readers out.
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir_.data().c_str(), 0755), 0);
+    ASSERT_EQ(chmod("DATA/Ksz.dat", 0644), 0);
+    {
+        files::RecordFile owner(kszFile());
+        ASSERT_TRUE(owner.open());
+    }
+    Dictionary dct;
+    fillOrder(dct.REW);
+    dct.REW.N_SC_B = "40702810400000000001";  // closed
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open("DATA/Ksz.dat", &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        DictionaryReferences refs(dct);
+        refs.setLockWait(files::LockWait::Poll);
+        LONG knn = 10100;
+        const CheckResult r = CheckOrder(dct.REW, refs, CheckMode::Save, globals(), &knn);
+        EXPECT_FALSE(r.passed);
+        EXPECT_EQ(r.message, "Файл DATA/Ksz.dat занят другой программой - проверка не выполнена");
+        ASSERT_NE(refs.readFault(), nullptr);
+        EXPECT_TRUE(refs.readFault()->waiting);
+        EXPECT_EQ(knn, 10100);
+        EXPECT_EQ(dct.REW.NAME.utf8(), "Услуги");
+        EXPECT_TRUE(messages_->titles.empty());
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    {
+        DictionaryReferences refs(dct);
+        const CheckResult r = CheckOrder(dct.REW, refs, CheckMode::Save);
+        EXPECT_FALSE(r.passed);
+        EXPECT_EQ(r.message, "Этот л.с. в этом банке закрыт?");
+        EXPECT_EQ(refs.readFault(), nullptr);
+    }
+
+    std::ofstream("DATA/Ksz.dat", std::ios::binary | std::ios::trunc)
+        << std::string(4096, 'x');  // not a data file any more
+    {
+        files::ErrorManager::EndProgram end = files::globalErrors().setEndProgram([] {});
+        DictionaryReferences refs(dct);
+        const CheckResult r = CheckOrder(dct.REW, refs, CheckMode::Save);
+        files::globalErrors().setEndProgram(end);
+        EXPECT_FALSE(r.passed);
+        EXPECT_EQ(r.message, "Файл DATA/Ksz.dat не читается - проверка не выполнена");
+        ASSERT_NE(refs.readFault(), nullptr);
+        EXPECT_FALSE(refs.readFault()->busy);
+    }
 }
 
 }  // namespace

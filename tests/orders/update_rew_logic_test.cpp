@@ -88,7 +88,9 @@ TEST_F(UpdateRewLogicTest, ResetKeepsANumberAndMarkAlreadyThere) {
     EXPECT_EQ(rew().N_D.raw(), "N");  // an emptied mark comes back
 }
 
-TEST_F(UpdateRewLogicTest, ChosenPayerIsCopiedWithKppAndOkatoOnlyForTaxPayments) {
+// The payer's KPP goes on every order (an order without a status too); the OKTMO on tax
+// payments only.
+TEST_F(UpdateRewLogicTest, ChosenPayerIsCopiedWithItsKppAndWithOkatoOnlyForTaxPayments) {
     storeRecords(std::vector{payer(1, "40702810000000000001"),
                              payer(2, "40702810900000000012", "ООО Ландыш", "771001001", "4528")});
     struct Case {
@@ -96,7 +98,7 @@ TEST_F(UpdateRewLogicTest, ChosenPayerIsCopiedWithKppAndOkatoOnlyForTaxPayments)
         const char* kpp;
         const char* okato;
     };
-    for (const Case c : {Case{"", "", ""}, Case{"01", "771001001", "4528"}}) {
+    for (const Case c : {Case{"", "771001001", ""}, Case{"01", "771001001", "4528"}}) {
         SCOPED_TRACE(c.status101);
         UpdateRewLogic f(thread_, Request::Insert);
         f.open();
@@ -121,6 +123,44 @@ TEST_F(UpdateRewLogicTest, ChosenPayerIsCopiedWithKppAndOkatoOnlyForTaxPayments)
     }
 }
 
+TEST_F(UpdateRewLogicTest, AnElevenDigitOktmoFromTheListIsKeptWhole) {
+    storeRecords(std::vector{payer(1, "40702810900000000012", "ООО Ландыш", "", "45381000001")});
+    UpdateRewLogic& f = open(Request::Insert);
+    rew().P101 = "01";
+    rew().P102 = "old kpp";
+    thread_.handOver.PLAT = 1;
+    f.reset();
+    EXPECT_EQ(rew().P105.utf8(), "45381000001");
+    EXPECT_EQ(rew().P102.utf8(), "");  // the list holds no KPP for this payer
+}
+
+// On the single tax account the status's automatic "00" and "0" become one "0" per field.
+TEST_F(UpdateRewLogicTest, TaxFieldDefaultsOnTheSingleTaxAccountAreOneZero) {
+    struct Case {
+        LONG date;
+        const char* p106;
+        const char* p109_1;
+        const char* p109_2;
+    };
+    for (const Case c :
+         {Case{DATE(12, 31, 2022), "00", "", "0"}, Case{DATE(1, 1, 2023), "0", "0", ""}}) {
+        SCOPED_TRACE(c.date);
+        UpdateRewLogic f(thread_, Request::Insert);
+        f.open();
+        thread_.dct.Access.REW.prime();
+        rew().D_DOK = c.date;
+        rew().P101 = "01";
+        f.reset();  // the status's defaults, before the account is known
+        rew().N_SC_B = "03100643000000018500";
+        f.reset();
+        f.reset();
+        EXPECT_EQ(rew().P106.utf8(), c.p106);
+        EXPECT_EQ(rew().P109_1.utf8(), c.p109_1);
+        EXPECT_EQ(rew().P109_2.utf8(), c.p109_2);
+        f.close();
+    }
+}
+
 TEST_F(UpdateRewLogicTest, PayerNoLongerInTheListLeavesTheOrderAlone) {
     storeRecords(std::vector{payer(1, "40702810000000000001")});
     UpdateRewLogic& f = open(Request::Insert);
@@ -141,7 +181,7 @@ TEST_F(UpdateRewLogicTest, ChosenRecipientIsCopiedWithoutOkatoAndBankNameFillsTh
     rew().P105 = "12345678";
     thread_.handOver.K_POL = 4;
     f.reset();
-    EXPECT_EQ(rew().INN_POL.utf8(), "7702000002");
+    EXPECT_EQ(rew().INN_POL.utf8(), "7702000004");
     EXPECT_EQ(rew().N_POL.utf8(), "ООО Получатель");
     EXPECT_EQ(rew().N_SC_B.utf8(), "40702810700000000077");
     EXPECT_EQ(rew().K_SC_B.utf8(), "30101810400000000225");
@@ -204,7 +244,7 @@ TEST_F(UpdateRewLogicTest, RememberPayerAddsOneEntryWithTheNextNumber) {
     UpdateRewLogic& f = open(Request::Insert);
     rew().N_SC_A = test::kPayerAccount;
     rew().N_PLA = "ООО Новый";
-    rew().INN_PLA = "7709999999";
+    rew().INN_PLA = "7709999995";
     rew().P102 = "771001001";
     rew().P105 = "45286555";
     rew().MFO_A = 41234567;
@@ -222,7 +262,7 @@ TEST_F(UpdateRewLogicTest, RememberPayerAddsOneEntryWithTheNextNumber) {
     const KbpRecord& added = payers[2];
     EXPECT_EQ(+added.NOMER, 3);
     EXPECT_EQ(added.N_PLA.utf8(), "ООО Новый");
-    EXPECT_EQ(added.INN_PLA.utf8(), "7709999999");
+    EXPECT_EQ(added.INN_PLA.utf8(), "7709999995");
     EXPECT_EQ(added.N_SC_A.utf8(), test::kPayerAccount);
     EXPECT_EQ(added.MFO_A.raw(), "41234567 ");  // from the left, the leading zero gone
     EXPECT_EQ(added.K_SC_A.utf8(), "30101810400000000567");

@@ -73,7 +73,7 @@ inline PolRecord recipient(SHORT nomer, std::string_view account,
     PolRecord r{};
     r.NOMER = nomer;
     r.N_POL = name;
-    r.INN_POL = "7702000002";
+    r.INN_POL = "7702000004";
     r.N_SC = account;
     r.BIK = "044525225";
     r.KOR_SC = "30101810400000000225";
@@ -131,7 +131,7 @@ inline void completeOrder(RewRecord& rew) {
     rew.N_PLA = "ООО Ромашка";
     rew.MFO_B = kRecipientBik;
     rew.N_SC_B = kRecipientAccount;
-    rew.INN_POL = "7702000002";
+    rew.INN_POL = "7702000004";
     rew.N_POL = "ООО Получатель";
     rew.SORT = 5;
     rew.NDS = "-1";

@@ -20,9 +20,9 @@ const files::FieldDesc* rewField(std::string_view use) {
     return nullptr;
 }
 
-TEST(UpdateRewLayout, NinetyTwoControlsWithUniqueNamesInTheirPlaces) {
+TEST(UpdateRewLayout, NinetySevenControlsWithUniqueNamesInTheirPlaces) {
     const auto controls = updateRewControls();
-    ASSERT_EQ(controls.size(), 92u);
+    ASSERT_EQ(controls.size(), 97u);
     std::set<std::string_view> names;
     for (const auto& c : controls) {
         if (!c.name.empty()) {
@@ -37,6 +37,10 @@ TEST(UpdateRewLayout, NinetyTwoControlsWithUniqueNamesInTheirPlaces) {
     EXPECT_EQ(controls[90 - 1].name, "?OK");
     EXPECT_TRUE(controls[90 - 1].hidden);
     EXPECT_EQ(controls[92 - 1].text, "Готово???");
+    EXPECT_EQ(controls[94 - 1].name, "?REW:UIN");
+    EXPECT_EQ(controls[94 - 1].tooltip.back(), "0, если УИН нет");
+    EXPECT_EQ(controls[96 - 1].name, "?REW:NAZ_PL");
+    EXPECT_EQ(controls[97 - 1].text, "ЕНП");
 }
 
 // A text picture wider or narrower than its field is a transcription fault.

@@ -1,6 +1,8 @@
 #include "orders/ui/update_rew.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -558,6 +560,62 @@ TEST_F(UpdateRewTest, TaxPaymentIsSavedAsTypedAndAClosedAccountNamesItsReplaceme
     EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:K_SC_B"));
     EXPECT_EQ(shown("?REW:MFO_B"), "044525001") << "the user decides on the replacement";
     EXPECT_FALSE(okVisible());
+}
+
+// "Готово???" and OK meeting a reference file or the journal held by another program wait
+// under the form's note, the rest of the program working on, and finish once the file is free:
+// nothing is checked or saved on a read that did not happen, nothing is lost meanwhile.
+TEST_F(UpdateRewTest, ChecksAndSaveWaitForAHeldFileWithoutFreezing) {
+    // Rollback journals (the folder's other users may read but not write it): a writer's
+    // exclusive lock keeps every reader out.
+    ASSERT_EQ(chmod(work_.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(work_.data().c_str(), 0755), 0);
+    for (const files::FileDesc* d : {&bikFile(), &rewFile()}) {
+        files::RecordFile owner(*d);
+        ASSERT_TRUE(owner.open());
+        owner.close();
+        ASSERT_EQ(chmod(std::string(d->path).c_str(), 0644), 0);
+        ASSERT_TRUE(owner.open());
+    }
+    open(Request::Insert);
+    typeCompleteOrder();
+    auto note = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "fileWaitNote" && w->isVisible()) return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    auto hold = [](const char* path) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path, &db);
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        return db;
+    };
+
+    sqlite3* other = hold("DATA/Bik.dat");
+    press("?BUTTON7");
+    ASSERT_NE(note(), nullptr);
+    EXPECT_EQ(note()->parentWidget(), form_.data());
+    QTest::qWait(200);
+    EXPECT_FALSE(okVisible());
+    EXPECT_EQ(shown("?REW:N_BANK"), "");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QTRY_VERIFY_WITH_TIMEOUT(okVisible(), 2000);
+    EXPECT_EQ(note(), nullptr);
+    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
+    EXPECT_EQ(shown("?REW:N_BANK"), "ПАО СБЕРБАНК г.Москва");
+
+    other = hold("DATA/Rew.dat");
+    press("?OK");
+    ASSERT_NE(note(), nullptr);
+    QTest::qWait(200);
+    EXPECT_FALSE(response_.has_value());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QTRY_VERIFY_WITH_TIMEOUT(response_.has_value(), 2000);
+    EXPECT_EQ(response_, UpdateRewWindow::RequestCompleted);
+    EXPECT_EQ(readRecords<RewRecord>().size(), 1u);
+    EXPECT_TRUE(messages_->titles().empty());
 }
 
 }  // namespace

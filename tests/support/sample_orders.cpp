@@ -12,8 +12,8 @@ RewRecord sampleOrder(int i, LONG date) {
     r.SORT = 5;
     r.D_DOK = date;
     r.DDD = 99999 - date;  // newest first in the date key
-    r.INN_PLA = "7701234567";
-    r.INN_POL = "7709876543";
+    r.INN_PLA = "7701234560";
+    r.INN_POL = "7709876545";
     r.STRI = "ЭЛЕКТРОННО";
     r.MFO_A = 44525593;
     r.K_SC_A = "30101810200000000593";

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -134,6 +135,53 @@ TEST_F(FileWaitTest, ASaveMeetingAHeldFileWaitsAndThenSaves) {
     EXPECT_EQ(readRecords<KbpRecord>().size(), 2u);
     EXPECT_EQ(list->list()->model()->rowCount(), 2);
     EXPECT_TRUE(messageBoxes().empty());
+    EXPECT_LT(loop.longestMs(), 250);
+}
+
+QMessageBox* waitQuestion() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "fileWaitQuestion" && w->isVisible())
+            return qobject_cast<QMessageBox*>(w);
+    return nullptr;
+}
+
+// When the lock outlasts the open rules' waits the user is asked whether to wait on: waiting on
+// asks again after the same time, a lock gone while the question stands ends the wait as if
+// waited for, and cancelling gives up that window's action only; nothing ends the program.
+TEST_F(FileWaitTest, ALongLockAsksToWaitOnOrCancelAndNeverEndsTheProgram) {
+    struct AskSooner {
+        AskSooner() { FileWait::setAskAfterMs(300); }
+        ~AskSooner() { FileWait::setAskAfterMs(10 * 1000); }
+    } sooner;
+    storeRecords<KbpRecord>({payer(1, "Один")});
+    OtherProgram other("DATA/Kbp.dat");
+    ASSERT_EQ(other.exec("PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE"), SQLITE_OK);
+
+    LoopWatch loop;
+    BYTE response = 0;
+    QPointer<WindowProcedure> first(startPayerList([&](BYTE r) { response = r; }));
+    ASSERT_NE(waitNote(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(waitQuestion() != nullptr, 3000);
+    EXPECT_EQ(waitQuestion()->text(), FileWait::questionText("DATA/Kbp.dat"));
+    waitQuestion()->findChild<QPushButton*>("fileWaitLonger")->click();
+    flush();
+    EXPECT_EQ(waitQuestion(), nullptr);
+    EXPECT_NE(waitNote(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(waitQuestion() != nullptr, 3000);  // asked again
+    waitQuestion()->findChild<QPushButton*>("fileWaitCancel")->click();
+    flush();
+    EXPECT_EQ(response, WindowProcedure::RequestCancelled);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(waitNote(), nullptr);
+
+    // The lock ends while the question stands: the window opens, the question goes.
+    PayerList* second = startPayerList();
+    QTRY_VERIFY_WITH_TIMEOUT(waitQuestion() != nullptr, 3000);
+    ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+    QTRY_VERIFY_WITH_TIMEOUT(second->isOpened(), 2000);
+    EXPECT_EQ(waitQuestion(), nullptr);
+    EXPECT_EQ(waitNote(), nullptr);
+    EXPECT_EQ(second->list()->model()->rowCount(), 1);
     EXPECT_LT(loop.longestMs(), 250);
 }
 

@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QMessageBox>
 #include <vector>
 
 #include "app/shell_variables.h"
 #include "app/ui/window_starts.h"
+#include "exchange/directory_date.h"
 #include "platform/runtime/date.h"
+#include "platform/ui/settings_store.h"
 
 namespace pordex::app {
 namespace {
@@ -72,6 +75,22 @@ void MainMenu::opened() {
     menuItem(kBankExport)->setEnabled(static_cast<bool>(w.bankExport));
     menuItem(kPayers)->setEnabled(static_cast<bool>(w.payers));
     menuItem(kRecipients)->setEnabled(static_cast<bool>(w.recipients));
+    tellOutdatedDirectory();
+}
+
+void MainMenu::tellOutdatedDirectory() {
+    // Once a day: the day it was told is kept with the user's settings.
+    const LONG day = clock() ? clock()() : today();
+    const std::string dayText = std::to_string(long{day});
+    if (ui::iniMgr().value("Ed807", "OutdatedTold") == dayText) return;
+    const std::string notice = exchange::outdatedNotice(exchange::loadedDirectoryDay(), day);
+    if (notice.empty()) return;
+    ui::iniMgr().setValue("Ed807", "OutdatedTold", dayText);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Справочник БИК"),
+                                QString::fromStdString(notice), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("outdated_directory"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void MainMenu::reset(bool force) {
@@ -82,8 +101,11 @@ void MainMenu::reset(bool force) {
 void MainMenu::changeEvent(QEvent* event) {
     WindowProcedure::changeEvent(event);
     // Coming back to the menu refreshes it, so the date is right after midnight.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isOpened() && !isClosing())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isOpened() &&
+        !isClosing()) {
         reset();
+        tellOutdatedDirectory();
+    }
 }
 
 void MainMenu::takeAccepted(int control) {
@@ -97,7 +119,8 @@ void MainMenu::takeAccepted(int control) {
             break;
         case kBankExport:
             // The menu waits, window-modal, until the export window is closed.
-            if (w.bankExport) runNested(w.bankExport(*this), Request::None, [this](BYTE) { reset(); });
+            if (w.bankExport)
+                runNested(w.bankExport(*this), Request::None, [this](BYTE) { reset(); });
             break;
         case kPayers:
         case kRecipients: {

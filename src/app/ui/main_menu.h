@@ -30,6 +30,10 @@ class MainMenu : public ui::WindowProcedure {
     void opened() override;
     void takeAccepted(int control) override;
     void changeEvent(QEvent* event) override;
+
+  private:
+    // The notice of an outdated bank directory, at the first opening of the day.
+    void tellOutdatedDirectory();
 };
 
 }  // namespace pordex::app

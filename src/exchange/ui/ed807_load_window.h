@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "exchange/ed807_load.h"
@@ -47,6 +48,8 @@ class Ed807LoadWindow : public QDialog {
     QPushButton* close_;
     std::thread worker_;
     bool done_ = false;
+    bool allowOlder_ = false;  // the user agreed to load an older directory
+    std::string folder_;       // of the file being loaded
     Ed807LoadResult result_;
 };
 

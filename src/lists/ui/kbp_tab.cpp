@@ -72,7 +72,7 @@ const std::vector<ControlDecl>& formControls() {
         prompt("КПП:", 4, 34),
         entry("?KBP:KPP", "KBP:KPP", "s12", 26, 34),
         prompt("ОКАТО:", 89, 34),
-        entry("?KBP:OKATO", "KBP:OKATO", "s8", 117, 34),
+        entry("?KBP:OKATO", "KBP:OKATO", "s11", 117, 34),
         prompt("Имя:", 4, 47),
         entry("?KBP:N_PLA", "KBP:N_PLA", "s160", 25, 47, 259),
         prompt("Банковские реквизиты", 97, 59),

@@ -1,13 +1,17 @@
 #include "orders/ui/update_rew.h"
 
+#include "platform/ui/file_wait.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "calendar/ui/calendar_window.h"
+#include "data/tax_rules.h"
 #include "lists/ui/kbp_tab.h"
 #include "lists/ui/knn_tab.h"
 #include "lists/ui/pol_tab.h"
@@ -15,6 +19,7 @@
 #include "orders/ui/update_rew_layout.h"
 #include "orders/update_rew_logic.h"
 #include "platform/system/beep.h"
+#include "platform/ui/file_wait.h"
 #include "platform/system/program_start.h"
 #include "platform/system/qt_text.h"
 #include "platform/ui/bound_controls.h"
@@ -85,7 +90,25 @@ void UpdateRewWindow::reset(bool force) {
 
 void UpdateRewWindow::showState() {
     if (QWidget* ok = control("?OK")) ok->setVisible(logic_->okVisible);
+    followOrderDate();
     display();
+}
+
+void UpdateRewWindow::followOrderDate() {
+    // The lists and the fields on offer are those of the rules in force on the order's date.
+    const LONG date = dct().REW.D_DOK;
+    if (auto* kinds = controlAs<ui::ValueSpin>("?REW:STRI:2")) {
+        kinds->setValues(ruleText(TaxRule::PaymentKinds, date));
+        kinds->display();
+    }
+    const bool field110 = ruleValue(TaxRule::Field110, date) != 0;
+    for (const char* name : {"?REW:P110", "?REW:P110:2"})
+        if (QWidget* w = control(name)) w->setEnabled(field110);
+    const std::string range =
+        "(от 1 до " + std::to_string(ruleValue(TaxRule::HighestPriority, date)) + ")";
+    for (const ui::Control& c : controls())
+        if (c.decl->kind == ui::ControlKind::Prompt && c.decl->text.starts_with("(от 1 до "))
+            if (auto* label = qobject_cast<QLabel*>(c.widget)) label->setText(qs(range));
 }
 
 void UpdateRewWindow::showCheck(const CheckResult& result) {
@@ -115,9 +138,12 @@ bool UpdateRewWindow::completeBank(int number) {
         QApplication::beep();
         return true;
     }
-    CheckResult result = logic_->completeBank(side, *refs_);
-    result.focus.clear();  // the focus stays where the user is
-    showCheck(result);
+    runChecks([this, side] { return logic_->completeBank(side, *refs_); },
+              [this](const CheckResult& r) {
+                  CheckResult shown = r;
+                  shown.focus.clear();  // the focus stays where the user is
+                  showCheck(shown);
+              });
     return true;
 }
 
@@ -148,6 +174,10 @@ void UpdateRewWindow::takeAccepted(int number) {
     } else if (name == "?BUTTON9") {
         logic_->copyOrder();
         showState();
+    } else if (name == "?BUTTON15") {
+        updateVariables();  // the date typed decides the rules
+        logic_->fillSingleTaxPayment(*refs_);
+        showState();
     } else if (name == "?BUTTON5" || name == "?BUTTON6" || name == "?BUTTON12") {
         chooseFromList(name);
     } else if (name == "?BUTTON4") {
@@ -155,7 +185,8 @@ void UpdateRewWindow::takeAccepted(int number) {
     } else if (name == "?BUTTON13") {
         startCalculator();
     } else if (name == "?BUTTON7") {
-        showCheck(logic_->confirm(*refs_));
+        runChecks([this] { return logic_->confirm(*refs_); },
+                  [this](const CheckResult& r) { showCheck(r); });
     } else if (name == "?REW:MFO_A" || name == "?REW:MFO_B") {
         completeBank(number);  // a BIK changed and left
     } else if (name == "?CANCEL") {
@@ -163,7 +194,61 @@ void UpdateRewWindow::takeAccepted(int number) {
         UpdateForm::takeAccepted(number);
     } else {
         UpdateForm::takeAccepted(number);
+        if (name == "?REW:D_DOK") followOrderDate();
     }
+}
+
+std::string UpdateRewWindow::tryChecks(const std::function<CheckResult()>& checks,
+                                       CheckResult& result) {
+    const UpdateRewLogic::Attempt before = logic_->beginAttempt();
+    files::FileManagerBase& journal = dct().Access.REW;
+    journal.clearWaiting();
+    refs_->setLockWait(files::LockWait::Poll);
+    journal.setLockWait(files::LockWait::Poll);
+    result = checks();
+    refs_->setLockWait(files::LockWait::Block);
+    journal.setLockWait(files::LockWait::Block);
+    std::string file;
+    if (const OrderReferences::ReadFault* fault = refs_->readFault(); fault && fault->waiting)
+        file = fault->file;
+    else if (journal.waiting())
+        file = journal.desc().path;
+    if (file.empty()) return {};
+    logic_->undoAttempt(before);
+    refs_->clearReadFault();
+    return file;
+}
+
+void UpdateRewWindow::runChecks(std::function<CheckResult()> checks,
+                                std::function<void(const CheckResult&)> show) {
+    auto result = std::make_shared<CheckResult>();
+    auto attempt = [this, checks, result] {
+        return isClosing() ? std::string() : tryChecks(checks, *result);
+    };
+    auto done = [this, show, result] {
+        if (!isClosing()) show(*result);
+    };
+    if (ui::FileWait::run(this, this, attempt, done, {})) done();
+}
+
+std::string UpdateRewWindow::tryCompletion(bool& passed) {
+    CheckResult result;
+    passed = false;
+    // The journal's count for the new order's mark is read with the checks, polled alike.
+    const std::string file = tryChecks(
+        [this] {
+            CheckResult r = logic_->okPressed(*refs_);
+            if (r.passed) logic_->complete();
+            return r;
+        },
+        result);
+    if (!file.empty()) return file;
+    if (!result.passed) {
+        showCheck(result);
+        return {};
+    }
+    passed = true;
+    return {};
 }
 
 bool UpdateRewWindow::completion() {
@@ -257,6 +342,7 @@ void UpdateRewWindow::pickDate(int number) {
                  if (!self || self->isClosing()) return;
                  if (choice.chosen) bound->field().setNumber(choice.date);
                  bound->display();
+                 self->followOrderDate();
              });
 }
 

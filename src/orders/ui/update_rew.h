@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -33,6 +34,7 @@ class UpdateRewWindow : public ProgramWindow<ui::UpdateForm> {
     void reset(bool force = false) override;
     void takeAccepted(int control) override;
     bool completion() override;
+    std::string tryCompletion(bool& passed) override;
     void kill() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void takeFieldEvent(int control, ui::FieldEvent event) override;
@@ -42,6 +44,7 @@ class UpdateRewWindow : public ProgramWindow<ui::UpdateForm> {
     // What a run of the checks asks the window to show: the signal, the focus, the OK button.
     void showCheck(const CheckResult& result);
     void showState();
+    void followOrderDate();
     void print();
     // "Выбрать из списка", "Выбрать стандартного" and the VO-code button: the list nested on
     // this form's thread, then the reset that takes the choice over.
@@ -52,6 +55,12 @@ class UpdateRewWindow : public ProgramWindow<ui::UpdateForm> {
     // The bank of the BIK typed in ?REW:MFO_A or ?REW:MFO_B, completed at once. False when the
     // control is neither.
     bool completeBank(int control);
+    // Runs `checks` once with the reference files polled: a file another program holds undoes
+    // the run and gives its name, to be waited for; "" when the run is done (`result` then holds
+    // it).
+    std::string tryChecks(const std::function<CheckResult()>& checks, CheckResult& result);
+    // The same, waited for under the note until done, then shown by `show`.
+    void runChecks(std::function<CheckResult()> checks, std::function<void(const CheckResult&)> show);
 
     std::unique_ptr<UpdateRewLogic> logic_;
     std::unique_ptr<DictionaryReferences> refs_;

@@ -143,6 +143,8 @@ const Spoken kSpoken[] = {
     {"?REW:P109_3", "Дата документа (109): год"},
     {"?REW:P110", "Показатель типа платежа (110)"},
     {"?REW:NAME", "Назначение платежа"},
+    {"?REW:UIN", "Код (22): УИН"},
+    {"?REW:NAZ_PL", "Назначение платежа, код (20)"},
 };
 
 std::vector<ControlDecl> build() {
@@ -201,9 +203,10 @@ std::vector<ControlDecl> build() {
     c.push_back(entry("?REW:P107_2", "REW:P107_2", "s2", 185, 188, -1, -1));  // 38
     c.push_back(entry("?REW:P107_3", "REW:P107_3", "s4", 204, 188, -1, -1));  // 39
     c.push_back(sheetPrompt("Показетель номера д-та(108):", 232, 188));       // 40
-    c.push_back(spin("?REW:P108:2", "REW:P108", "s2", "  |00|ТР|РС|ОТ|РТ|ПР|ВУ|АП|АР", 335, 189, 29,
-                     10, kTip108));                                           // 41
-    c.push_back(entry("?REW:P108", "REW:P108", "s2", 369, 188, 17));          // 42
+    // The list offers the prefix; the number is typed after it.
+    c.push_back(spin("?REW:P108:2", "REW:P108", "s15", "  |00|ТР|РС|ОТ|РТ|ПР|ВУ|АП|АР", 335, 189,
+                     29, 10, kTip108));                                       // 41
+    c.push_back(entry("?REW:P108", "REW:P108", "s15", 366, 188, 62));         // 42
     c.push_back(sheetPrompt("Показатель даты документа(109):", 6, 201));      // 43
     c.push_back(entry("?REW:P109_1", "REW:P109_1", "s2", 125, 201, -1, -1));  // 44
     c.push_back(entry("?REW:P109_2", "REW:P109_2", "s2", 143, 201, -1, -1));  // 45
@@ -212,7 +215,7 @@ std::vector<ControlDecl> build() {
     c.push_back(spin("?REW:P110:2", "REW:P110", "s2", "00|НС|АВ|ПЕ|ПЦ|СА|АШ|ИШ", 305, 201, 25, 10,
                      kTip110));                                   // 48
     c.push_back(entry("?REW:P110", "REW:P110", "s2", 335, 202));  // 49
-    c.push_back(iconButton("?BUTTON12", ":/icons/vo.png", 399, 195, 25, 14,
+    c.push_back(iconButton("?BUTTON12", ":/icons/vo.png", 399, 200, 25, 14,
                            {"Вставить код VO для", "операций с нерезидентами"}));    // 50
     c.push_back(formButton("?BUTTON6", "Выбрать стандартного", 226, 91, 107, 12));   // 51
     c.push_back(formButton("?BUTTON14", "Восстановить контроль", 333, 14, 95, 12));  // 52
@@ -275,11 +278,11 @@ std::vector<ControlDecl> build() {
                  .use = "REW:D_DOK",
                  .picture = "D6b",
                  .tooltip = {"Двойной клик левой", "кнопкой мыши-вызов", "календаря"}});  // 84
-    c.push_back(sheetPrompt("Статус(101):", 238, 18));                                   // 85
-    c.push_back(formButton("?BUTTON3", "Запомнить  получателя", 85, 0, 94, 13));         // 86
-    c.push_back(formButton("?BUTTON4", "Напечатать", 16, 0, 65, 13));                    // 87
-    c.push_back(formButton("?BUTTON8", "Снять контроль", 351, 0, 75, 13));               // 88
-    c.push_back(formButton("?BUTTON9", "Скопировать", 285, 0, 61, 12));                  // 89
+    c.push_back(sheetPrompt("Статус(101):", 238, 18));                                    // 85
+    c.push_back(formButton("?BUTTON3", "Запомнить  получателя", 85, 0, 94, 13));          // 86
+    c.push_back(formButton("?BUTTON4", "Напечатать", 16, 0, 65, 13));                     // 87
+    c.push_back(formButton("?BUTTON8", "Снять контроль", 351, 0, 75, 13));                // 88
+    c.push_back(formButton("?BUTTON9", "Скопировать", 285, 0, 61, 12));                   // 89
     {
         ControlDecl ok = formButton("?OK", "OK", 233, 268, 45, 11);  // 90
         ok.hidden = true;
@@ -287,6 +290,18 @@ std::vector<ControlDecl> build() {
     }
     c.push_back(formButton("?CANCEL", "Закрыть", 377, 268, 45, 10));     // 91
     c.push_back(formButton("?BUTTON7", "Готово???", 141, 267, 71, 12));  // 92
+    // Fields 22 and 20 beside the purpose, where the printed order has them beside it too.
+    c.push_back(sheetPrompt("Код (22):", 342, 212));  // 93
+    c.push_back(entry("?REW:UIN", "REW:UIN", "s25", 342, 222, 86, 10,
+                      {"УИН: 20 или 25 цифр", "0, если УИН нет"}));  // 94
+    c.push_back(sheetPrompt("Наз.пл.(20):", 342, 236));              // 95
+    c.push_back(entry("?REW:NAZ_PL", "REW:NAZ_PL", "s1", 392, 235, 12, 10,
+                      {"Код вида дохода", "(указание Банка России 5286-У)"}));  // 96
+    {
+        ControlDecl enp = formButton("?BUTTON15", "ЕНП", 336, 91, 40, 12);  // 97
+        enp.tooltip = {"Единый налоговый платеж:", "получатель и налоговые поля"};
+        c.push_back(enp);
+    }
     for (ControlDecl& d : c) {
         for (const Spoken& s : kSpoken)
             if (d.name == s.name) d.spoken = s.spoken;

@@ -6,7 +6,7 @@
 
 namespace pordex {
 
-// The payment-order form's 92 controls in declaration order (control n is element n-1).
+// The payment-order form's 97 controls in declaration order (control n is element n-1).
 std::span<const ui::ControlDecl> updateRewControls();
 
 // Design size of the form in dialog units.

@@ -52,6 +52,9 @@ class FileManagerBase {
     // them was held back by one.
     void setLockWait(LockWait wait);
     bool waiting() const;
+    void clearWaiting() {
+        if (file_) file_->clearWaiting();
+    }
     // The record file, opened; nullptr after a reported failure or before init.
     RecordFile* file();
 
@@ -94,6 +97,8 @@ class FileManagerBase {
     RowId current() const { return current_; }
 
     Status lastStatus() const { return lastStatus_; }
+    // What went wrong in the file's last operation (NotOpen before its first use).
+    ErrorCode lastError() const { return file_ ? file_->lastError() : ErrorCode::NotOpen; }
 
     // Prepares a new record in the buffer: cleared (texts blank, numbers 0) unless `keep`, then
     // the file's own rule (setPrimeRule).

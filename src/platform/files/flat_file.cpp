@@ -43,10 +43,19 @@ FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatM
     }
     // A regular file is checked whole before anything is touched; a pipe when it has ended.
     const bool regular = S_ISREG(st.st_mode);
+    // A file in an earlier record form is known by its length, when the current form does not
+    // fit it; its records are brought to the current form as they are read.
+    const OlderForm* older = nullptr;
     if (regular && static_cast<std::uint64_t>(st.st_size) % size != 0) {
-        r.message = notRecordsText(flat, static_cast<std::uint64_t>(st.st_size), file);
-        return r;
+        for (const OlderForm& form : file.desc().older)
+            if (static_cast<std::uint64_t>(st.st_size) % form.recordSize == 0) older = &form;
+        if (!older) {
+            r.message = notRecordsText(flat, static_cast<std::uint64_t>(st.st_size), file);
+            return r;
+        }
     }
+    const std::size_t inSize = older ? older->recordSize : size;
+    std::vector<std::byte> olderRecords;
     const std::string emptyText = "Файл " + flat.string() +
                                   " пуст; ничего не загружено (пустой файл загружается только "
                                   "по явному указанию).";
@@ -63,22 +72,36 @@ FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatM
             "Файл " + file.displayName() + " открыт только для чтения; ничего не загружено.";
         return r;
     }
+    const std::string tooLong = "Файл " + flat.string() + " длиннее " +
+                                std::to_string(kFlatMaxBytes >> 20) +
+                                " МБ: это не файл записей (или поток без конца); ничего не "
+                                "загружено.";
+    if (regular && static_cast<std::uint64_t>(st.st_size) > kFlatMaxBytes) {
+        r.message = tooLong;
+        return r;
+    }
     std::uint64_t length = 0;
     std::string inputFault;
     auto source = [&](std::byte* buffer, std::size_t max) -> std::size_t {
-        const std::size_t want = max * size;
+        const std::size_t want = max * inSize;
+        if (older) olderRecords.resize(want);
+        std::byte* into = older ? olderRecords.data() : buffer;
         std::size_t got = 0;
         while (got < want) {
-            const std::size_t n = std::fread(buffer + got, 1, want - got, in.get());
+            const std::size_t n = std::fread(into + got, 1, want - got, in.get());
             if (n == 0) break;
             got += n;
         }
         length += got;
+        if (length > kFlatMaxBytes) {
+            inputFault = tooLong;
+            return RecordFile::kStopLoad;
+        }
         if (std::ferror(in.get())) {
             inputFault = "Ошибка чтения файла " + flat.string() + "; ничего не загружено.";
             return RecordFile::kStopLoad;
         }
-        if (got % size != 0) {  // the input ended inside a record
+        if (got % inSize != 0) {  // the input ended inside a record
             inputFault = notRecordsText(flat, length, file);
             return RecordFile::kStopLoad;
         }
@@ -86,8 +109,13 @@ FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatM
             inputFault = emptyText;
             return RecordFile::kStopLoad;
         }
-        r.records += got / size;
-        return got / size;
+        const std::size_t records = got / inSize;
+        if (older)
+            for (std::size_t i = 0; i < records; ++i)
+                convertRecord(older->fields, olderRecords.data() + i * inSize, file.desc(),
+                              buffer + i * size);
+        r.records += records;
+        return records;
     };
     std::size_t failedAt = RecordFile::kNoRecord;
     if (!file.insertFrom(source, mode == FlatMode::Replace, &failedAt)) {

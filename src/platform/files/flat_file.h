@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,10 @@ struct FlatResult {
 };
 
 enum class FlatMode { Replace, Append };
+
+// The most an input may hold: far above any real reference file, and where an endless stream (a
+// pipe that never ends) stops.
+inline constexpr std::uint64_t kFlatMaxBytes = 256ull << 20;
 
 // Whether an input without records may load: replacing with it empties the data file, which is
 // far more often a mistake (a failed download, a wrong name) than a wish.

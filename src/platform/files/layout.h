@@ -34,16 +34,32 @@ struct KeyDesc {
     bool thenNumeric = false;
 };
 
+// An earlier record layout of a file, still read from files of fixed-length records: its fields
+// go by name into the current layout (a text widened keeps its characters), and fields it
+// lacks stay blank.
+struct OlderForm {
+    std::size_t recordSize;
+    std::span<const FieldDesc> fields;
+};
+
 struct FileDesc {
     std::string_view label;  // "REW": the table name
     std::string_view path;   // "DATA/Rew.dat", relative to the working folder
     std::size_t recordSize;
     std::span<const FieldDesc> fields;
     std::span<const KeyDesc> keys;
+    std::span<const OlderForm> older = {};
+    // Changed together with other files of its kind (replaceTogether): the file keeps a rollback
+    // journal, with which SQLite commits several files as one, also across a killed process.
+    bool commitsWithOthers = false;
     // Text fields (by name) the store keeps a search index over, so that a read with a
     // TextFilter on them finds rare records without passing through the whole file.
     std::span<const std::string_view> searched = {};
 };
+
+// Writes `record`, in the layout `from`, into `out` (blank first), in the layout of `to`.
+void convertRecord(std::span<const FieldDesc> from, const std::byte* record, const FileDesc& to,
+                   std::byte* out);
 
 template <class T>
 struct FieldTypeOf;

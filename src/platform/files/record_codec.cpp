@@ -145,3 +145,23 @@ void decodeRow(sqlite3_stmt* st, int first, const FileDesc& desc, std::byte* out
 }
 
 }  // namespace pordex::files::detail
+
+namespace pordex::files {
+
+void convertRecord(std::span<const FieldDesc> from, const std::byte* record, const FileDesc& to,
+                   std::byte* out) {
+    std::memset(out, 0, to.recordSize);
+    for (const FieldDesc& t : to.fields) {
+        if (t.type == FieldType::String) std::memset(out + t.offset, ' ', t.width);
+        for (const FieldDesc& f : from) {
+            if (f.name != t.name || f.type != t.type) continue;
+            if (t.type == FieldType::String)
+                std::memcpy(out + t.offset, record + f.offset, std::min(f.width, t.width));
+            else if (f.width == t.width)
+                std::memcpy(out + t.offset, record + f.offset, t.width);
+            break;
+        }
+    }
+}
+
+}  // namespace pordex::files

@@ -126,8 +126,8 @@ bool readersMayWriteFolder(const std::string& path) {
 // disk. Elsewhere a rollback journal, which a reader needs no right to write for. The mode is
 // stored in the file; switching needs the file to itself, so a busy file keeps its mode (it is
 // not waited for).
-void chooseJournalMode(sqlite3* db, const std::string& path) {
-    const std::string want = readersMayWriteFolder(path) ? "wal" : "delete";
+void chooseJournalMode(sqlite3* db, const std::string& path, bool commitsWithOthers) {
+    const std::string want = !commitsWithOthers && readersMayWriteFolder(path) ? "wal" : "delete";
     std::string mode;
     query(db, "PRAGMA journal_mode", [&](sqlite3_stmt* st) { mode = columnText(st, 0); });
     if (mode == want) return;
@@ -201,6 +201,7 @@ void RecordFile::close() {
     impl_->rollback();
     impl_->closeDb();
     impl_->readOnly = false;
+    impl_->readOnlyByLock = false;
     impl_->forgetWait();
     impl_->waiting = false;
 }
@@ -215,6 +216,10 @@ LockWait RecordFile::lockWait() const {
 
 bool RecordFile::waiting() const {
     return impl_->waiting;
+}
+
+void RecordFile::clearWaiting() {
+    impl_->waiting = false;
 }
 
 bool RecordFile::holdBack() {
@@ -234,9 +239,63 @@ bool RecordFile::holdBack() {
 
 bool RecordFile::heldBack(int beginRc) {
     impl_->waiting = false;
-    if ((beginRc & 0xff) == SQLITE_BUSY) return holdBack();
+    if ((beginRc & 0xff) == SQLITE_BUSY) {
+        // Polling, a change waits for as long as its caller keeps trying: the caller asks its
+        // user whether to wait on, and nothing typed is lost meanwhile.
+        if (impl_->lockWait == LockWait::Poll) {
+            impl_->waiting = true;
+            lastError_ = ErrorCode::Locked;
+            lastErrorText_ = kBusyText;
+            return true;
+        }
+        return holdBack();
+    }
     impl_->busySince.reset();
     return false;
+}
+
+bool detail::awaitsOwner(int rc) {
+    // A change its owner left unfinished (a killed process) that only a writer may roll back,
+    // or a write-ahead log whose side files only a writer may create.
+    return rc == SQLITE_READONLY_ROLLBACK || rc == SQLITE_READONLY_DIRECTORY ||
+           rc == SQLITE_READONLY_CANTINIT || rc == SQLITE_READONLY_RECOVERY;
+}
+
+void RecordFile::ownerAwaited() {
+    lastError_ = ErrorCode::Locked;
+    lastErrorText_ = kOwnerText;
+    if (impl_->ownerNoticeShown) return;  // once, not at every read of a list
+    impl_->ownerNoticeShown = true;
+    errors_.report(ErrorKind::Notice, kOwnerTitle, fill(kOwnerText, displayName(), {}), status_);
+}
+
+// The read-only open still meets the lock after the waits of the open rules. A lock never ends
+// the program: polling, the attempt is held back for as long as the caller keeps trying (it asks
+// its user); blocking, the open fails with the notice of a held file.
+bool RecordFile::lockedOut(int rc, const std::string& text) {
+    if (holdBack() || impl_->lockWait == LockWait::Poll) {
+        impl_->waiting = true;
+        lastError_ = ErrorCode::Locked;
+        lastErrorText_ = kBusyText;
+        impl_->closeDb();
+        return false;
+    }
+    auto [code, described] = describe(rc, impl_->db);
+    lastError_ = ErrorCode::Locked;
+    lastErrorText_ = text.empty() ? described : text;
+    impl_->closeDb();
+    impl_->readOnly = false;
+    impl_->forgetWait();
+    errors_.report(ErrorKind::Notice, kHeldTitle, fill(kHeldText, displayName(), {}), status_);
+    return false;
+}
+
+bool RecordFile::regainWriting() {
+    if (!impl_->readOnlyByLock) return true;
+    const bool shown = impl_->deniedShown;
+    close();
+    impl_->deniedShown = shown;
+    return open();
 }
 
 bool RecordFile::open() {
@@ -269,6 +328,7 @@ bool RecordFile::open() {
 
     Failure f;
     bool keysOk = false, searchAmiss = false;
+    bool reshape = false;
     int version = 0;
     if (!impl_->readOnlyStep) {
         std::error_code ec;
@@ -292,15 +352,18 @@ bool RecordFile::open() {
                 return exists ? fatal(kOpenTitle, kOpenText) : fatal(kCreateTitle, kCreateText);
             }
             impl_->readOnly = sqlite3_db_readonly(impl_->db, "main") == 1;
-            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version, &searchAmiss);
+            f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version, reshape, &searchAmiss);
             if (isBusy(f.rc)) {
                 if (holdBack()) return heldBack();
                 if (!impl_->readOnly) {
+                    impl_->readOnlyByLock = true;
                     // Still locked after the recovery time: go on reading only.
                     errors_.report(ErrorKind::Notice, kDeniedTitle, fill(kDeniedText, name, {}),
                                    status_);
                     impl_->deniedShown = true;
                     impl_->readOnlyStep = true;
+                } else {
+                    return lockedOut(f.rc, f.text);
                 }
             } else if (f.rc != SQLITE_OK && !exists) {
                 fail(f.rc, f.text);
@@ -312,9 +375,15 @@ bool RecordFile::open() {
         impl_->closeDb();
         impl_->readOnly = true;
         const int rc = openDb(&impl_->db, path, SQLITE_OPEN_READONLY, waitMs);
-        f = rc == SQLITE_OK ? inspect(impl_->db, desc_, true, keysOk, version, &searchAmiss)
-                            : Failure{rc, {}};
-        if (isBusy(f.rc) && holdBack()) return heldBack();
+        f = rc == SQLITE_OK
+                ? inspect(impl_->db, desc_, true, keysOk, version, reshape, &searchAmiss)
+                : Failure{rc, {}};
+        if (isBusy(f.rc)) return lockedOut(f.rc, f.text);
+    }
+    if (awaitsOwner(f.rc)) {
+        fail(f.rc, f.text);
+        ownerAwaited();
+        return false;
     }
     if (f.rc != SQLITE_OK) {
         fail(f.rc, f.text);
@@ -327,11 +396,12 @@ bool RecordFile::open() {
     if (!keysOk)
         errors_.report(ErrorKind::Notice, kBadKeyTitle, fill(kBadKeyText, name, {}), status_);
     // A file of an older schema is converted on the way, silently: nothing is wrong with it. One
-    // that can only be read, or that stays busy, is used as it is, and converted another time.
-    const bool old = version < sql::kSchemaVersion;
+    // that can only be read, or that stays busy, is used as it is, and converted another time;
+    // one of an earlier layout cannot be read as it is.
+    const bool old = version < sql::kSchemaVersion || reshape;
     if (!keysOk || (old && !impl_->readOnly)) {
         const int rc = impl_->readOnly ? SQLITE_READONLY : rebuildKeys(impl_->db, desc_, version);
-        if (rc != SQLITE_OK && !(keysOk && isBusy(rc))) {
+        if (rc != SQLITE_OK && !(keysOk && !reshape && isBusy(rc))) {
             fail(rc, {});
             return fatal(kRebuildTitle, kRebuildText);
         }
@@ -341,7 +411,7 @@ bool RecordFile::open() {
                          !sql::searchedFields(desc_).empty();
     if (impl_->readOnly && !impl_->deniedShown)
         errors_.report(ErrorKind::Notice, kDeniedTitle, fill(kDeniedText, name, {}), status_);
-    if (!impl_->readOnly) chooseJournalMode(impl_->db, path);
+    if (!impl_->readOnly) chooseJournalMode(impl_->db, path, desc_.commitsWithOthers);
     // Every confirmed change is on the disk before the call returns.
     if (const int rc = impl_->exec("PRAGMA synchronous = FULL"); rc != SQLITE_OK) {
         fail(rc, {});

@@ -95,8 +95,10 @@ enum class LockWait {
     // Never wait: while the lock-recovery time, counted from the first attempt that met the
     // lock, has not passed, the operation fails at once, shows nothing, changes nothing and
     // waiting() is true, so that a caller with windows to keep alive can wait without blocking
-    // and try again. The attempt after that time goes on as a blocking one would have. Reads
-    // always block.
+    // and try again. The attempt after that time goes on as a blocking one would have, except
+    // where the open rules would end the program: that attempt is held back too, for as long
+    // as the caller keeps trying. A read meeting a lock is held back the same way, at once and
+    // for as long as the lock lasts (the caller decides how long it waits).
     Poll,
 };
 
@@ -170,8 +172,10 @@ class RecordFile {
 
     void setLockWait(LockWait wait);
     LockWait lockWait() const;
-    // The last open or change met a lock and was held back (LockWait::Poll).
+    // The last open, change or read met a lock and was held back (LockWait::Poll).
     bool waiting() const;
+    // Forgets that: a caller about to try several operations again asks afresh.
+    void clearWaiting();
 
     ErrorCode lastError() const { return lastError_; }
     // The store's description of the last failure (the messages' %ErrorText).
@@ -183,6 +187,14 @@ class RecordFile {
     struct Impl;  // the connection and its statements
 
   private:
+    class ReadWait;
+    // Reopens a file that a lock had left read-only, now that a change is asked for: it then
+    // writes again once the lock is gone. False (the open rules' messages shown) when it cannot.
+    bool regainWriting();
+    // The open rules' ends that must not end the program: a lock that outlasts every wait, and
+    // a file that awaits its owner (see detail::awaitsOwner).
+    bool lockedOut(int rc, const std::string& text);
+    void ownerAwaited();
     bool readText(const Order& order, const Position& from, Direction direction, std::size_t n,
                   std::vector<Row>& out, const TextFilter& filter);
     // How many records the search index names for `match`, counting up to `limit`.

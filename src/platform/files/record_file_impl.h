@@ -39,6 +39,12 @@ struct RecordFile::Impl {
     // How far the open rules have come over held-back attempts: reading only, notice shown.
     bool readOnlyStep = false;
     bool deniedShown = false;
+    // Read-only only because another program held the file when it was opened, not for want
+    // of rights: the next change tries to open it for writing again.
+    bool readOnlyByLock = false;
+    // The notice that the file awaits its owner has been shown (once per file, not per read).
+    bool ownerNoticeShown = false;
+    bool pollingRead = false;  // a read in LockWait::Poll is under way
 
     ~Impl() { closeDb(); }
 

@@ -47,6 +47,11 @@ inline constexpr std::string_view kHeldTitle = "Запись не читаетс
 inline constexpr std::string_view kHeldText =
     "Запись захвачена другой рабочей станцией, невозможно чтение файла %File.";
 
+inline constexpr std::string_view kOwnerTitle = "Файл ожидает владельца";
+inline constexpr std::string_view kOwnerText =
+    "Файл %File ожидает своего владельца: его последнее изменение не завершено, а без права "
+    "записи его можно будет прочитать, когда владелец снова откроет его.";
+
 // The %ErrorText of the failures the layer finds itself.
 inline constexpr std::string_view kNotOpenText = "файл не открыт";
 inline constexpr std::string_view kBusyText = "файл занят другим пользователем";
@@ -61,6 +66,9 @@ struct Message {
 
 std::string fill(std::string_view tmpl, std::string_view file, std::string_view errorText,
                  std::string_view message = {});
+
+// Whether a reader without write rights meets a file that only its owner can make readable.
+bool awaitsOwner(int rc);
 
 // The store's failure `rc` as an error code and a text for %ErrorText.
 std::pair<ErrorCode, std::string> describe(int rc, sqlite3* db);

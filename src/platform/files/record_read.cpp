@@ -13,7 +13,41 @@ namespace pordex::files {
 
 using namespace detail;
 
+// A read that polls for locks: it does not wait at all, and a lock it meets holds it back.
+class RecordFile::ReadWait {
+  public:
+    explicit ReadWait(RecordFile::Impl& impl)
+        : impl_(impl), outer_(!impl.pollingRead && impl.db && impl.lockWait == LockWait::Poll) {
+        if (!impl_.pollingRead) impl_.waiting = false;
+        if (!outer_) return;
+        impl_.pollingRead = true;
+        waitForLocks(impl_.db, 0);
+    }
+    ~ReadWait() {
+        if (!outer_) return;
+        impl_.pollingRead = false;
+        if (impl_.db) waitForLocks(impl_.db, RecordFile::kLockRecoverySeconds * 1000);
+    }
+    ReadWait(const ReadWait&) = delete;
+    ReadWait& operator=(const ReadWait&) = delete;
+
+  private:
+    RecordFile::Impl& impl_;
+    bool outer_;  // the read that set the polling (a read may run others inside)
+};
+
 void RecordFile::readFailed(int rc, ErrorCode code, std::string_view text) {
+    // Polling, a lock holds the read back silently: the caller waits and tries again.
+    if (code == ErrorCode::None && impl_->lockWait == LockWait::Poll && (rc & 0xff) == SQLITE_BUSY) {
+        impl_->waiting = true;
+        lastError_ = ErrorCode::Locked;
+        lastErrorText_ = kBusyText;
+        return;
+    }
+    if (code == ErrorCode::None && awaitsOwner(rc)) {
+        ownerAwaited();
+        return;
+    }
     if (code != ErrorCode::None) {
         lastError_ = code;
         lastErrorText_ = text;
@@ -34,6 +68,7 @@ Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
     }
     lastError_ = ErrorCode::None;
     lastErrorText_.clear();
+    ReadWait wait(*impl_);
     const auto* rec = static_cast<const std::byte*>(keyRecord);
     if (key < 0 || static_cast<std::size_t>(key) >= desc_.keys.size() || !inKey(desc_, key, rec)) {
         lastError_ = ErrorCode::NotFound;
@@ -73,6 +108,7 @@ Status RecordFile::get(RowId id, void* out) {
     }
     lastError_ = ErrorCode::None;
     lastErrorText_.clear();
+    ReadWait wait(*impl_);
     int rc;
     sqlite3_stmt* st = impl_->prepare(impl_->getSql, rc);
     if (!st) {
@@ -88,6 +124,7 @@ std::int64_t RecordFile::count() {
         readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
         return -1;
     }
+    ReadWait wait(*impl_);
     int rc;
     sqlite3_stmt* st = impl_->prepare(impl_->countSql, rc);
     if (st) {
@@ -112,6 +149,7 @@ bool RecordFile::read(const Order& order, const Position& from, Direction direct
     lastError_ = ErrorCode::None;
     lastErrorText_.clear();
     if (n == 0) return true;
+    ReadWait wait(*impl_);
     Order o = order;
     if (o.key >= static_cast<int>(desc_.keys.size())) o.key = -1;
     const auto& positioned = from.record();

@@ -1,6 +1,8 @@
 #include "platform/files/record_schema.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/files/record_codec.h"
 #include "platform/files/record_sql.h"
@@ -110,13 +112,26 @@ void buildKeys(const FileDesc& desc, std::vector<std::string>& stmts) {
 }
 
 // Copies every record of table `from` into the file's table, each value as it is stored, with
-// its row id and its sort columns.
+// its row id and its sort columns. A field the older table lacks (one added to the layout since)
+// is read as a blank value.
 int copyRecords(sqlite3* db, const FileDesc& desc, const std::string& from) {
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* write = nullptr;
-    const std::string select = "SELECT " + sql::selectColumns(desc) + " FROM " + sql::quote(from);
+    std::set<std::string> present;
+    int rc = query(db, "PRAGMA table_info(" + sql::quote(from) + ")",
+                   [&](sqlite3_stmt* st) { present.insert(columnText(st, 1)); });
+    if (rc != SQLITE_OK) return rc;
+    std::string select = "SELECT " + sql::quote(sql::kRowColumn);
+    for (const FieldDesc& f : desc.fields) {
+        select += ", ";
+        if (present.count(std::string(f.name)))
+            select += sql::quote(f.name);
+        else
+            select += f.type == FieldType::String ? "''" : f.type == FieldType::Real ? "0.0" : "0";
+    }
+    select += " FROM " + sql::quote(from);
     const std::string insert = sql::insertRecord(desc, sql::kSchemaVersion, true);
-    int rc = sqlite3_prepare_v2(db, select.c_str(), -1, &read, nullptr);
+    rc = sqlite3_prepare_v2(db, select.c_str(), -1, &read, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, insert.c_str(), -1, &write, nullptr);
     const std::vector<sql::SortValue> sorts = sql::sortColumnsOf(desc);
     std::vector<std::byte> rec(desc.recordSize);
@@ -135,6 +150,17 @@ int copyRecords(sqlite3* db, const FileDesc& desc, const std::string& from) {
     sqlite3_finalize(read);
     sqlite3_finalize(write);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Whether the table is declared exactly as the layout declares it now: a text field widened
+// since keeps its narrower check until the table is made anew.
+bool tableFits(sqlite3* db, const FileDesc& desc) {
+    std::string present;
+    const int rc = query(
+        db,
+        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = " + sql::quote(desc.label),
+        [&](sqlite3_stmt* st) { present = normalizeSql(columnText(st, 0)); });
+    return rc == SQLITE_OK && present == normalizeSql(sql::createTable(desc));
 }
 
 // Brings a file of an older schema to the current one: the table is made anew, as a new file's,
@@ -173,9 +199,11 @@ int execEach(sqlite3* db, const std::vector<std::string>& stmts) {
 // whole. An empty database (a file of length 0) gets the schema, in a transaction of its own
 // that checks again, when it can be written; read-only, it is waited for like a lock.
 Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk, int& version,
-                bool* searchAmiss) {
+                bool& reshape, bool* searchAmiss) {
     for (int attempt = 0;; ++attempt) {
         Failure f;
+        reshape = false;
+        bool declaredAsNow = false;
         int appId = 0, tables = 0;
         version = 0;
         std::vector<std::pair<std::string, std::string>> cols;
@@ -199,6 +227,8 @@ Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk, 
                 keysOk = fit == Fit::All;
                 if (searchAmiss) *searchAmiss = fit == Fit::AllButSearch;
             }
+            if (rc == SQLITE_OK && version == sql::kSchemaVersion)
+                declaredAsNow = tableFits(db, desc);
             return rc;
         });
         if (f.rc != SQLITE_OK) return f;
@@ -228,8 +258,15 @@ Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk, 
         if (version >= sql::kFirstSortColumnVersion)
             for (const sql::SortValue& v : sql::sortColumnsOf(desc))
                 want.emplace_back(sql::sortColumnName(desc, v), sql::kSortColumnType);
+        // A table of an earlier layout (fields added or widened since, none taken away or
+        // retyped) is made anew when the file can be written.
+        bool earlier = true;
+        for (const auto& col : cols)
+            earlier = earlier && std::find(want.begin(), want.end(), col) != want.end();
         const bool fits = cols == want;
-        if (!fits) {
+        reshape =
+            !readOnly && earlier && (!fits || (version == sql::kSchemaVersion && !declaredAsNow));
+        if (!fits && !reshape) {
             f.rc = SQLITE_ERROR;
             f.text = "структура файла не совпадает с описанием " + std::string(desc.label);
         }
@@ -243,7 +280,7 @@ int rebuildKeys(sqlite3* db, const FileDesc& desc, int& version) {
         int found = 0;
         int rc = intPragma(db, "PRAGMA user_version", found);
         if (rc != SQLITE_OK) return rc;
-        if (found < sql::kSchemaVersion) return convert(db, desc);
+        if (found < sql::kSchemaVersion || !tableFits(db, desc)) return convert(db, desc);
         if (keysFit(db, desc, found) == Fit::All) return SQLITE_OK;
         std::vector<std::string> stmts;
         if ((rc = dropKeys(db, stmts)) != SQLITE_OK) return rc;

@@ -53,14 +53,15 @@ int execEach(sqlite3* db, const std::vector<std::string>& stmts);
 
 // Checks, in one read transaction, that the database is one of our record files with this
 // layout, and whether its keys fit those of its schema `version`; an empty one gets the schema
-// when it can be written. `searchAmiss`, when given, tells that the keys fit but for the search
-// index (a file written before it, or by a writer without it).
+// when it can be written. `reshape`: the table is of an earlier layout of the file (fields
+// added or widened since), to be converted like an older schema. `searchAmiss`, when given, tells
+// that the keys fit but for the search index (a file written before it, or by a writer without it).
 Failure inspect(sqlite3* db, const FileDesc& desc, bool readOnly, bool& keysOk, int& version,
-                bool* searchAmiss = nullptr);
+                bool& reshape, bool* searchAmiss = nullptr);
 
 // Drops every index and trigger and builds the declared ones again, with a fresh count; a file
-// of an older schema is converted to the current one, nothing stored lost. `version` gets the
-// file's schema version.
+// of an older schema or an earlier layout is converted to the current one, nothing stored lost.
+// `version` gets the file's schema version.
 int rebuildKeys(sqlite3* db, const FileDesc& desc, int& version);
 
 }  // namespace pordex::files::detail

@@ -102,6 +102,8 @@ RecordFile::RecordSource memorySource(const void* records, std::size_t count, st
 
 bool RecordFile::transact(const Message& failure, const std::function<Change()>& body) {
     Change c;
+    // A file a lock had left read-only writes again once the lock is gone.
+    if (isOpen() && impl_->readOnlyByLock && !regainWriting()) return false;
     if (isOpen()) {
         c.rc = beginWrite(*impl_);
         if (heldBack(c.rc)) return false;

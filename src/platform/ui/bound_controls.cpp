@@ -136,13 +136,7 @@ void PictureEntry::mouseDoubleClickEvent(QMouseEvent* e) {
 ValueSpin::ValueSpin(FieldRef field, std::string picture, std::string_view values, QWidget* parent)
     : QAbstractSpinBox(parent), field_(field), picture_(std::move(picture)) {
     if (!values.empty()) {
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t bar = values.find('|', start);
-            values_.emplace_back(values.substr(start, bar - start));
-            if (bar == std::string_view::npos) break;
-            start = bar + 1;
-        }
+        setValues(values);
         // The arrows choose; the text is not typed.
         setReadOnly(true);
         lineEdit()->setReadOnly(true);
@@ -154,6 +148,18 @@ ValueSpin::ValueSpin(FieldRef field, std::string picture, std::string_view value
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
         if (values_.empty() && lineEdit()->isModified()) emit accepted();
     });
+}
+
+void ValueSpin::setValues(std::string_view values) {
+    values_.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = values.find('|', start);
+        values_.emplace_back(values.substr(start, bar - start));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    index_ = findIndex();
 }
 
 int ValueSpin::findIndex() const {

@@ -72,6 +72,9 @@ class ValueSpin : public QAbstractSpinBox, public BoundControl {
 
     void stepBy(int steps) override;
     const std::vector<std::string>& values() const { return values_; }
+    // Another list of values (a list that depends on what the window shows); the field keeps
+    // its value.
+    void setValues(std::string_view values);
     int index() const { return index_; }
     StepEnabled stepEnabled() const override;
 

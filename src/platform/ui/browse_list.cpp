@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/ui/field_ref.h"
+#include "platform/ui/file_wait.h"
 #include "platform/ui/record_slots.h"
 #include "platform/ui/window_procedure.h"
 
@@ -197,16 +198,41 @@ void BrowseList::setCurrentRow(int row) {
 // A read that fails has shown its message; the list then keeps the rows it showed and the
 // highlighted row (the buffer follows it again), and a move that needed the rows is not made.
 void BrowseList::fillFromStart() {
+    whenReadable([this] { fillFromStartNow(); });
+}
+
+void BrowseList::refresh() {
+    whenReadable([this] { refreshNow(); });
+}
+
+void BrowseList::whenReadable(std::function<void()> read) {
+    if (!access_) {
+        read();
+        return;
+    }
+    if (waitingToRead_) return;  // the read under way takes the newest state when it is done
+    auto attempt = [this, read]() -> std::string {
+        access_->clearWaiting();
+        access_->setLockWait(files::LockWait::Poll);
+        read();
+        access_->setLockWait(files::LockWait::Block);
+        return access_->waiting() ? std::string(desc_->path) : std::string();
+    };
+    auto over = [this] { waitingToRead_ = false; };
+    if (!FileWait::run(&window_, &window_, attempt, over, over)) waitingToRead_ = true;
+}
+
+void BrowseList::fillFromStartNow() {
     adjusting_ = true;
     const bool read = model_->loadFrom(files::Position::first(), 2 * pageRows());
     adjusting_ = false;
     setCurrentRow(read ? 0 : currentRow());
 }
 
-void BrowseList::refresh() {
+void BrowseList::refreshNow() {
     const int row = currentRow();
     if (row < 0) {
-        fillFromStart();
+        fillFromStartNow();
         return;
     }
     const files::Row r = model_->row(row);

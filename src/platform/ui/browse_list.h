@@ -41,7 +41,9 @@ class BrowseList : public QWidget {
     // The list's record test, applied to every record read; rebuilds nothing by itself.
     void setFilter(files::RecordFilter filter);
 
-    // Reads the list again from its first record / around the highlighted record.
+    // Reads the list again from its first record / around the highlighted record. A file
+    // another program holds is waited for under the window's note, the other windows working
+    // on, and read when it is free.
     void fillFromStart();
     void refresh();
 
@@ -80,6 +82,12 @@ class BrowseList : public QWidget {
     void keepAround();
     void locate(QChar c);
     void refreshAt(files::RowId id, const std::vector<std::byte>& record);
+    void fillFromStartNow();
+    void refreshNow();
+    // Runs `read` with the file polled for locks, again and again under FileWait while another
+    // program holds the file.
+    void whenReadable(std::function<void()> read);
+    bool waitingToRead_ = false;
     void afterUpdate(Request request, BYTE response);
     bool moveBeyond(int key, Qt::KeyboardModifiers mods);
 

@@ -2,9 +2,33 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pordex::ui {
+
+namespace {
+
+int& askAfter() {
+    static int ms = 10 * 1000;  // the open rules' lock-recovery time
+    return ms;
+}
+
+}  // namespace
+
+void FileWait::setAskAfterMs(int ms) {
+    askAfter() = ms;
+}
+
+int FileWait::askAfterMs() {
+    return askAfter();
+}
+
+QString FileWait::questionText(const std::string& file) {
+    return QStringLiteral("Файл %1 занят другой программой.\nЖдать дальше?")
+        .arg(QString::fromStdString(file));
+}
 
 QString FileWait::noteText(const std::string& file) {
     return QStringLiteral("Файл занят, ожидание…\n") + QString::fromStdString(file);
@@ -43,9 +67,11 @@ FileWait::FileWait(QWidget* owner, QWidget* modalOn, const std::string& file, At
     timer_.setInterval(kRetryMs);
     QObject::connect(&timer_, &QTimer::timeout, this, &FileWait::retry);
     timer_.start();
+    waited_.start();
 }
 
 FileWait::~FileWait() {
+    if (question_) delete question_.data();
     if (note_) delete note_.data();
 }
 
@@ -57,12 +83,44 @@ void FileWait::retry() {
         return;
     }
     label_->setText(noteText(file));
+    if (!question_ && waited_.elapsed() >= askAfter()) ask(file);
+}
+
+// Asked without a loop of its own; the attempts go on meanwhile, and a file freed while the
+// question stands ends the wait as if the user had waited.
+void FileWait::ask(const std::string& file) {
+    question_ = new QMessageBox(QMessageBox::Question, note_ ? note_->windowTitle() : QString(),
+                                questionText(file), QMessageBox::NoButton, note_);
+    question_->setObjectName(QStringLiteral("fileWaitQuestion"));
+    QPushButton* longer = question_->addButton(QStringLiteral("Ждать"), QMessageBox::AcceptRole);
+    longer->setObjectName(QStringLiteral("fileWaitLonger"));
+    QPushButton* stop = question_->addButton(QStringLiteral("Отменить"), QMessageBox::RejectRole);
+    stop->setObjectName(QStringLiteral("fileWaitCancel"));
+    question_->setDefaultButton(longer);
+    question_->setEscapeButton(stop);
+    QObject::connect(question_, &QMessageBox::finished, this, [this, stop] {
+        if (!question_ || ended_) return;
+        const bool cancelled = question_->clickedButton() == stop;
+        question_->deleteLater();
+        question_ = nullptr;
+        if (cancelled) {
+            end(cancel_);
+            return;
+        }
+        waited_.restart();
+    });
+    question_->open();
 }
 
 void FileWait::end(const std::function<void()>& then) {
     if (ended_) return;
     ended_ = true;
     timer_.stop();
+    if (question_) {
+        question_->disconnect(this);
+        question_->hide();
+        question_->deleteLater();
+    }
     if (note_) {
         // Hidden before the caller goes on; deleted later, as this may run in its own signal.
         note_->disconnect(this);

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/ui/bound_controls.h"
 #include "platform/ui/file_wait.h"
@@ -88,12 +89,21 @@ bool UpdateForm::takeKey(int control, QKeyEvent* event) {
 
 void UpdateForm::takeCompleted() {
     if (!acceptAll()) return;
-    if (!completion()) return;
-    // A primary file another program holds is waited for while the other windows work on.
+    // A file another program holds, for the form's own step or for the save, is waited for
+    // while the other windows work on.
     auto done = [this] {
         if (saved_ && !isClosing()) closeWith(RequestCompleted);
     };
-    if (FileWait::run(this, this, [this] { return trySave(); }, done, {})) done();
+    auto save = [this, done] {
+        if (isClosing()) return;
+        if (FileWait::run(this, this, [this] { return trySave(); }, done, {})) done();
+    };
+    auto passed = std::make_shared<bool>(false);
+    auto checked = [passed, save] {
+        if (*passed) save();
+    };
+    auto check = [this, passed] { return isClosing() ? std::string() : tryCompletion(*passed); };
+    if (FileWait::run(this, this, check, checked, {})) checked();
 }
 
 std::string UpdateForm::trySave() {

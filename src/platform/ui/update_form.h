@@ -45,6 +45,13 @@ class UpdateForm : public WindowProcedure {
     // The form's own step before the save (the buffer holds what was entered); false keeps the
     // form open without saving.
     virtual bool completion() { return true; }
+    // completion() once, a file another program holds not waited for: the name of the file it
+    // waits for ("" when it ran), and in `passed` whether the save may go on. A form whose step
+    // reads files overrides it to poll them.
+    virtual std::string tryCompletion(bool& passed) {
+        passed = completion();
+        return {};
+    }
 
     RecordSlot primary() const;
 

@@ -1,0 +1,49 @@
+#include "data/directory_files.h"
+
+namespace pordex {
+namespace {
+
+using files::FieldDesc;
+using files::FileDesc;
+using files::KeyDesc;
+
+constexpr FieldDesc rstFields[] = {PORDEX_FIELD(RstRecord, MFO), PORDEX_FIELD(RstRecord, KS),
+                                   PORDEX_FIELD(RstRecord, CODE), PORDEX_FIELD(RstRecord, DATE)};
+constexpr KeyDesc rstKeys[] = {
+    KeyDesc{"KEY_1", "Rstr:KEY_1", 0, false, true, true, -1, false, false}};
+
+constexpr FieldDesc eddFields[] = {PORDEX_FIELD(EddRecord, EDDATE), PORDEX_FIELD(EddRecord, BDAY)};
+
+}  // namespace
+
+const FileDesc& rstFile() {
+    static const FileDesc d{"RST", "DATA/Rstr.dat", sizeof(RstRecord), rstFields, rstKeys, true};
+    return d;
+}
+
+const FileDesc& eddFile() {
+    static const FileDesc d{"EDD", "DATA/Bikdate.dat", sizeof(EddRecord), eddFields, {}, true};
+    return d;
+}
+
+// The codes of the directory's restriction lists (the ED807 format's RstrList/Rstr and
+// AccRstrList/AccRstr), and the program's own code for a participant of type 90.
+const std::array<RestrictionWords, 6>& restrictionTable() {
+    static const std::array<RestrictionWords, 6> table{{
+        {kLiquidationCode, "Банк в ликвидации"},
+        {"URRS", "ограничение участия в переводах"},
+        {"LWRS", "отзыв лицензии"},
+        {"LMRS", "ограничение операций по счету"},
+        {"FPRS", "приостановление операций по счету"},
+        {"MRTR", "ограничение в связи с реорганизацией"},
+    }};
+    return table;
+}
+
+std::string restrictionWords(std::string_view code) {
+    for (const RestrictionWords& r : restrictionTable())
+        if (r.code == code) return std::string(r.words);
+    return "ограничение «" + std::string(code) + "»";
+}
+
+}  // namespace pordex
