@@ -17,12 +17,13 @@ constexpr FieldDesc eddFields[] = {PORDEX_FIELD(EddRecord, EDDATE), PORDEX_FIELD
 }  // namespace
 
 const FileDesc& rstFile() {
-    static const FileDesc d{"RST", "DATA/Rstr.dat", sizeof(RstRecord), rstFields, rstKeys, true};
+    static const FileDesc d{"RST", "DATA/Rstr.dat", sizeof(RstRecord), rstFields, rstKeys, {},
+                            true};
     return d;
 }
 
 const FileDesc& eddFile() {
-    static const FileDesc d{"EDD", "DATA/Bikdate.dat", sizeof(EddRecord), eddFields, {}, true};
+    static const FileDesc d{"EDD", "DATA/Bikdate.dat", sizeof(EddRecord), eddFields, {}, {}, true};
     return d;
 }
 

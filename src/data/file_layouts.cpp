@@ -156,7 +156,7 @@ const FileDesc& prpFile() {
 }
 const FileDesc& bikFile() {
     // The directory's files (BIK, MCO, KSZ, BL2) are replaced together (files::replaceTogether).
-    static const FileDesc d{"BIK", "DATA/Bik.dat", sizeof(BikRecord), bikFields, bikKeys, true};
+    static const FileDesc d{"BIK", "DATA/Bik.dat", sizeof(BikRecord), bikFields, bikKeys, {}, true};
     return d;
 }
 const FileDesc& polFile() {
@@ -164,11 +164,11 @@ const FileDesc& polFile() {
     return d;
 }
 const FileDesc& mcoFile() {
-    static const FileDesc d{"MCO", "DATA/Mco.dat", sizeof(McoRecord), mcoFields, mcoKeys, true};
+    static const FileDesc d{"MCO", "DATA/Mco.dat", sizeof(McoRecord), mcoFields, mcoKeys, {}, true};
     return d;
 }
 const FileDesc& kszFile() {
-    static const FileDesc d{"KSZ", "DATA/Ksz.dat", sizeof(KszRecord), kszFields, kszKeys, true};
+    static const FileDesc d{"KSZ", "DATA/Ksz.dat", sizeof(KszRecord), kszFields, kszKeys, {}, true};
     return d;
 }
 const FileDesc& knnFile() {
@@ -180,7 +180,7 @@ const FileDesc& kbpFile() {
     return d;
 }
 const FileDesc& bl2File() {
-    static const FileDesc d{"BL2", "DATA/Bl2.dat", sizeof(Bl2Record), bl2Fields, bl2Keys, true};
+    static const FileDesc d{"BL2", "DATA/Bl2.dat", sizeof(Bl2Record), bl2Fields, bl2Keys, {}, true};
     return d;
 }
 const FileDesc& rewFile() {
