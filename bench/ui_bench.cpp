@@ -13,11 +13,15 @@
 #include "app/program_entry.h"
 #include "app/ui/main_frame.h"
 #include "data/file_layouts.h"
+#include "data/globals.h"
+#include "orders/journal_search.h"
+#include "orders/ui/rew_tab.h"
 #include "platform/files/record_file.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/platform_setup.h"
 #include "platform/ui/settings_store.h"
 #include "platform/ui/window_procedure.h"
+#include "support/sample_orders.h"
 #include "support/temp_workdir.h"
 
 namespace pordex {
@@ -91,12 +95,12 @@ struct ListWindow : ProgramWindow<ui::WindowProcedure> {
     }
     explicit ListWindow(WindowThread& t)
         : ProgramWindow(t, nullptr,
-                          {.procedure = "rew_tab",
-                           .title = "Журнал",
-                           .w = 396,
-                           .h = 289,
-                           .resizable = true,
-                           .controls = controls()}) {}
+                        {.procedure = "rew_tab",
+                         .title = "Журнал",
+                         .w = 396,
+                         .h = 289,
+                         .resizable = true,
+                         .controls = controls()}) {}
     void init() override { dct().Relate.REW.open(); }
     void kill() override { dct().Relate.REW.close(); }
 };
@@ -159,6 +163,48 @@ void BM_ListOpenAndScrollPage(benchmark::State& state) {
     app.reset();
 }
 BENCHMARK(BM_ListOpenAndScrollPage)->Arg(1000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// A new user's journal of six orders: "Поиск" by a fragment of the purpose, the first one in the
+// process (range 0 = 1) and the next one in the same journal (range 0 = 2).
+void BM_SearchByPurposeSixOrders(benchmark::State& state) {
+    offscreen();
+    auto app = std::make_unique<QApplication>(argc, argv);
+    ui::installPlatform();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            test::TempWorkdir work;
+            {
+                files::RecordFile file(rewFile());
+                file.open();
+                for (int i = 0; i < 6; ++i) {
+                    RewRecord r = test::sampleOrder(i + 1, 80000 + i);
+                    r.NAME = "Оплата по счету " + std::to_string(i);
+                    file.insert(&r);
+                }
+            }
+            ui::iniMgr().init(work.ini());
+            resetGlobals();
+            RewTab* j = REW_TAB();
+            flush();
+            const int find = j->controlNumber("?Find");
+            for (int k = 0; k < state.range(0); ++k) {
+                globals().NAME_N = k % 2 ? "ПО СЧЕТУ" : "оплата";
+                j->display();
+                if (k + 1 == state.range(0)) state.ResumeTiming();
+                j->post(find);
+                flush();
+                if (k + 1 == state.range(0)) state.PauseTiming();
+            }
+            j->closeWith(ui::WindowProcedure::RequestCancelled);
+            flush();
+            ui::iniMgr().close();
+        }
+        state.ResumeTiming();
+    }
+    app.reset();
+}
+BENCHMARK(BM_SearchByPurposeSixOrders)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pordex

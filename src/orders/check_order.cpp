@@ -363,7 +363,10 @@ CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Fo
 
     g.ER = 0;
     refs.clearReadFault();
-    if (const auto failure = runChain(rew, refs, KNN1)) {
+    refs.beginLookups();
+    const auto failure = runChain(rew, refs, KNN1);
+    refs.endLookups();
+    if (failure) {
         g.ER = 1;
         result.passed = false;
         result.message = failure->message;

@@ -64,6 +64,24 @@ bool DictionaryReferences::fetchBl2(LONG bs2, Bl2Record& out) {
     return true;
 }
 
+// Each lookup alone would take and leave the file's lock and check it for changes; one read
+// transaction per file over the whole check does that once.
+void DictionaryReferences::beginLookups() {
+    for (files::FileManagerBase* m : {static_cast<files::FileManagerBase*>(&dct_.Access.MCO),
+                                      static_cast<files::FileManagerBase*>(&dct_.Access.BIK),
+                                      static_cast<files::FileManagerBase*>(&dct_.Access.KSZ),
+                                      static_cast<files::FileManagerBase*>(&dct_.Access.BL2)})
+        if (files::RecordFile* f = m->file()) f->beginReading();
+}
+
+void DictionaryReferences::endLookups() {
+    for (files::FileManagerBase* m : {static_cast<files::FileManagerBase*>(&dct_.Access.MCO),
+                                      static_cast<files::FileManagerBase*>(&dct_.Access.BIK),
+                                      static_cast<files::FileManagerBase*>(&dct_.Access.KSZ),
+                                      static_cast<files::FileManagerBase*>(&dct_.Access.BL2)})
+        if (files::RecordFile* f = m->file()) f->endReading();
+}
+
 bool DictionaryReferences::restrictionsOf(LONG mfo, std::vector<RstRecord>& out) {
     if (!rst_) {
         // A folder whose directory was loaded before restrictions were kept has none to tell.

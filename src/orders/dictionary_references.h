@@ -27,6 +27,8 @@ class DictionaryReferences : public OrderReferences {
     bool fetchBik(LONG mfo9, BikRecord& out) override;
     bool fetchKsz(const Str<25>& ks, KszRecord& out) override;
     bool fetchBl2(LONG bs2, Bl2Record& out) override;
+    void beginLookups() override;
+    void endLookups() override;
     bool restrictionsOf(LONG mfo, std::vector<RstRecord>& out) override;
 
     // How the four files' opens and reads meet a lock another program holds.

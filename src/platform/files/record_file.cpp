@@ -22,6 +22,7 @@ using namespace detail;
 void RecordFile::Impl::closeDb() {
     for (auto& [sql, st] : cache) sqlite3_finalize(st);
     cache.clear();
+    fetchStmts.assign(fetchStmts.size(), nullptr);
     if (db) sqlite3_close_v2(db);
     db = nullptr;
 }
@@ -155,8 +156,20 @@ void RecordFile::Impl::useSchema(const FileDesc& desc, int v) {
     sortColumns.clear();
     if (v >= sql::kFirstSortColumnVersion) sortColumns = sql::sortColumnsOf(desc);
     keyValues.clear();
-    for (int k = 0; k < static_cast<int>(desc.keys.size()); ++k)
+    fetchSql.clear();
+    for (int k = 0; k < static_cast<int>(desc.keys.size()); ++k) {
         keyValues.push_back(sql::keyValue(desc, k, v));
+        fetchSql.push_back(sql::fetchQuery(desc, k, v));
+    }
+    // Statements of the previous schema stay in the cache, finalized with the connection.
+    fetchStmts.assign(desc.keys.size(), nullptr);
+}
+
+sqlite3_stmt* RecordFile::Impl::fetchStatement(int key, int& rc) {
+    sqlite3_stmt*& st = fetchStmts[static_cast<std::size_t>(key)];
+    rc = SQLITE_OK;
+    if (!st) st = prepare(fetchSql[static_cast<std::size_t>(key)], rc);
+    return st;
 }
 
 int RecordFile::Impl::followConversion(const FileDesc& desc) {

@@ -169,6 +169,11 @@ class RecordFile {
     bool read(const Order& order, const Position& from, Direction direction, std::size_t n,
               std::vector<Row>& out, const RecordFilter& filter = {});
 
+    // Reads between these two see the file as it stood at the first of them, and take its lock
+    // only once. No change may be made meanwhile. Nesting is not counted.
+    void beginReading();
+    void endReading();
+
     void setLockWait(LockWait wait);
     LockWait lockWait() const;
     // The last open, change or read met a lock and was held back (LockWait::Poll).

@@ -26,6 +26,10 @@ struct RecordFile::Impl {
     // What a change binds after the fields (none before sort columns), and what a lookup by
     // each key binds.
     std::vector<sql::SortValue> sortColumns, keyValues;
+    // Each key's lookup, prepared once per connection: the reference files are read a key at a
+    // time, several times for every order checked.
+    std::vector<std::string> fetchSql;
+    std::vector<sqlite3_stmt*> fetchStmts;
     std::vector<std::byte> scratch;
     // Waiting for locks (LockWait::Poll): when the first held-back attempt met the lock, and
     // whether the last operation was held back.
@@ -51,6 +55,7 @@ struct RecordFile::Impl {
     // meanwhile: the statements then follow the new schema. The SQLite result code.
     int followConversion(const FileDesc& desc);
     sqlite3_stmt* prepare(const std::string& sql, int& rc);
+    sqlite3_stmt* fetchStatement(int key, int& rc);
     int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
     int exec(const std::string& sql) { return exec(sql.c_str()); }
     void rollback() {

@@ -75,8 +75,7 @@ Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
         return Status::NotFound;
     }
     int rc = impl_->followConversion(desc_);
-    sqlite3_stmt* st =
-        rc == SQLITE_OK ? impl_->prepare(sql::fetchQuery(desc_, key, impl_->version), rc) : nullptr;
+    sqlite3_stmt* st = rc == SQLITE_OK ? impl_->fetchStatement(key, rc) : nullptr;
     if (!st) {
         readFailed(rc);
         return Status::Failed;
@@ -340,6 +339,14 @@ bool RecordFile::readText(const Order& order, const Position& from, Direction di
         return false;
     }
     return true;
+}
+
+void RecordFile::beginReading() {
+    if (isOpen() && sqlite3_get_autocommit(impl_->db)) impl_->exec("BEGIN");
+}
+
+void RecordFile::endReading() {
+    if (isOpen() && !sqlite3_get_autocommit(impl_->db)) impl_->exec("COMMIT");
 }
 
 bool RecordFile::countCandidates(const std::string& match, std::size_t limit, std::int64_t& named) {
