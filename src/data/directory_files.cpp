@@ -17,13 +17,21 @@ constexpr FieldDesc eddFields[] = {PORDEX_FIELD(EddRecord, EDDATE), PORDEX_FIELD
 }  // namespace
 
 const FileDesc& rstFile() {
-    static const FileDesc d{"RST", "DATA/Rstr.dat", sizeof(RstRecord), rstFields, rstKeys, {},
-                            true};
+    static const FileDesc d{.label = "RST",
+                            .path = "DATA/Rstr.dat",
+                            .recordSize = sizeof(RstRecord),
+                            .fields = rstFields,
+                            .keys = rstKeys,
+                            .commitsWithOthers = true};
     return d;
 }
 
 const FileDesc& eddFile() {
-    static const FileDesc d{"EDD", "DATA/Bikdate.dat", sizeof(EddRecord), eddFields, {}, {}, true};
+    static const FileDesc d{.label = "EDD",
+                            .path = "DATA/Bikdate.dat",
+                            .recordSize = sizeof(EddRecord),
+                            .fields = eddFields,
+                            .commitsWithOthers = true};
     return d;
 }
 

@@ -151,42 +151,80 @@ constexpr std::string_view rewSearched[] = {"N_PLA", "BANK_PLA", "N_POL", "NAME"
 }  // namespace
 
 const FileDesc& prpFile() {
-    static const FileDesc d{"PRP", "PRP", sizeof(PrpRecord), prpFields, {}};
+    static const FileDesc d{
+        .label = "PRP", .path = "PRP", .recordSize = sizeof(PrpRecord), .fields = prpFields};
     return d;
 }
 const FileDesc& bikFile() {
     // The directory's files (BIK, MCO, KSZ, BL2) are replaced together (files::replaceTogether).
-    static const FileDesc d{"BIK", "DATA/Bik.dat", sizeof(BikRecord), bikFields, bikKeys, {}, true};
+    static const FileDesc d{.label = "BIK",
+                            .path = "DATA/Bik.dat",
+                            .recordSize = sizeof(BikRecord),
+                            .fields = bikFields,
+                            .keys = bikKeys,
+                            .commitsWithOthers = true};
     return d;
 }
 const FileDesc& polFile() {
-    static const FileDesc d{"POL", "DATA/Pol.dat", sizeof(PolRecord), polFields, polKeys};
+    static const FileDesc d{.label = "POL",
+                            .path = "DATA/Pol.dat",
+                            .recordSize = sizeof(PolRecord),
+                            .fields = polFields,
+                            .keys = polKeys};
     return d;
 }
 const FileDesc& mcoFile() {
-    static const FileDesc d{"MCO", "DATA/Mco.dat", sizeof(McoRecord), mcoFields, mcoKeys, {}, true};
+    static const FileDesc d{.label = "MCO",
+                            .path = "DATA/Mco.dat",
+                            .recordSize = sizeof(McoRecord),
+                            .fields = mcoFields,
+                            .keys = mcoKeys,
+                            .commitsWithOthers = true};
     return d;
 }
 const FileDesc& kszFile() {
-    static const FileDesc d{"KSZ", "DATA/Ksz.dat", sizeof(KszRecord), kszFields, kszKeys, {}, true};
+    static const FileDesc d{.label = "KSZ",
+                            .path = "DATA/Ksz.dat",
+                            .recordSize = sizeof(KszRecord),
+                            .fields = kszFields,
+                            .keys = kszKeys,
+                            .commitsWithOthers = true};
     return d;
 }
 const FileDesc& knnFile() {
-    static const FileDesc d{"KNN", "DATA/Knn.dat", sizeof(KnnRecord), knnFields, knnKeys};
+    static const FileDesc d{.label = "KNN",
+                            .path = "DATA/Knn.dat",
+                            .recordSize = sizeof(KnnRecord),
+                            .fields = knnFields,
+                            .keys = knnKeys};
     return d;
 }
 const FileDesc& kbpFile() {
-    static const FileDesc d{"KBP", "DATA/Kbp.dat", sizeof(KbpRecord), kbpFields, kbpKeys, false,
-                            {},    kbpOlder};
+    static const FileDesc d{.label = "KBP",
+                            .path = "DATA/Kbp.dat",
+                            .recordSize = sizeof(KbpRecord),
+                            .fields = kbpFields,
+                            .keys = kbpKeys,
+                            .older = kbpOlder};
     return d;
 }
 const FileDesc& bl2File() {
-    static const FileDesc d{"BL2", "DATA/Bl2.dat", sizeof(Bl2Record), bl2Fields, bl2Keys, {}, true};
+    static const FileDesc d{.label = "BL2",
+                            .path = "DATA/Bl2.dat",
+                            .recordSize = sizeof(Bl2Record),
+                            .fields = bl2Fields,
+                            .keys = bl2Keys,
+                            .commitsWithOthers = true};
     return d;
 }
 const FileDesc& rewFile() {
-    static const FileDesc d{"REW",   "DATA/Rew.dat", sizeof(RewRecord), rewFields,
-                            rewKeys, false,          rewSearched,       rewOlder};
+    static const FileDesc d{.label = "REW",
+                            .path = "DATA/Rew.dat",
+                            .recordSize = sizeof(RewRecord),
+                            .fields = rewFields,
+                            .keys = rewKeys,
+                            .searched = rewSearched,
+                            .older = rewOlder};
     return d;
 }
 

@@ -1419,13 +1419,10 @@ TEST_F(LockedReading, AReaderWithoutRightsIsToldTheFileAwaitsItsOwner) {
     }
     EXPECT_EQ(asNobody(errors, readsAll), 0);
 
-    // A write-ahead log set up while readers could write the folder, then the rights taken away.
+    // A write-ahead log set up while readers could write the folder (by a program that kept one
+    // for the directory's files too), then the rights taken away.
     ASSERT_EQ(chmod(dir.data().c_str(), 0777), 0);
-    {
-        RecordFile f(bikFile());
-        ASSERT_TRUE(f.open());
-    }
-    ASSERT_EQ(RawDb("DATA/Bik.dat").text("PRAGMA journal_mode"), "wal");
+    ASSERT_EQ(RawDb("DATA/Bik.dat").text("PRAGMA journal_mode = wal"), "wal");
     ASSERT_EQ(chmod(dir.data().c_str(), 0755), 0);
     EXPECT_EQ(asNobody(errors, reader), 0);
     {

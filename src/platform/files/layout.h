@@ -47,7 +47,7 @@ struct FileDesc {
     std::string_view path;   // "DATA/Rew.dat", relative to the working folder
     std::size_t recordSize;
     std::span<const FieldDesc> fields;
-    std::span<const KeyDesc> keys;
+    std::span<const KeyDesc> keys = {};
     // Changed together with other files of its kind (replaceTogether): the file keeps a rollback
     // journal, with which SQLite commits several files as one, also across a killed process.
     bool commitsWithOthers = false;
