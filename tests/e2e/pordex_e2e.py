@@ -245,7 +245,7 @@ class Window:
         node = self.focus(name, id)
         self.session.keys("ctrl+a", "BackSpace")
         if text:
-            self.session.xdotool("type", "--delay", "5", text)
+            self.session.xdotool("type", "--delay", "5", "--", text)
         wait_for(f"{text!r} typed into {name or id!r}",
                  lambda: text_of(node).strip() == text.strip())
         if enter:

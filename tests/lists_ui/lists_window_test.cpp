@@ -239,10 +239,10 @@ TEST_F(ListsWindowTest, PayerAndRecipientFormsCheckWhatTheyStore) {
     KbpTab* payers = openList<KbpTab>();
     key(payers, Qt::Key_Insert);
     QPointer<WindowProcedure> f = form(payers);
-    enter(f, "?KBP:NOMER", "1");
-    enter(f, "?KBP:N_PLA", "ООО Ромашка");
-    enter(f, "?KBP:MFO_A", "044525225");
-    for (const auto& s : payerSteps) enter(f, s.control, QString::fromUtf8(s.wrong));
+    fill(f, "?KBP:NOMER", "1");
+    fill(f, "?KBP:N_PLA", "ООО Ромашка");
+    fill(f, "?KBP:MFO_A", "044525225");
+    for (const auto& s : payerSteps) fill(f, s.control, QString::fromUtf8(s.wrong));
     for (const auto& s : payerSteps) {
         SCOPED_TRACE(s.control);
         press(f, "?OK");
@@ -253,7 +253,7 @@ TEST_F(ListsWindowTest, PayerAndRecipientFormsCheckWhatTheyStore) {
         EXPECT_EQ(shown(f, s.control), QString::fromUtf8(s.wrong));
         EXPECT_EQ(shown(f, "?KBP:N_PLA"), "ООО Ромашка");
         EXPECT_TRUE(readRecords<KbpRecord>().empty());
-        enter(f, s.control, QString::fromUtf8(s.right));
+        fill(f, s.control, QString::fromUtf8(s.right));
     }
     press(f, "?OK");
     EXPECT_FALSE(isOpen(f));
@@ -264,9 +264,9 @@ TEST_F(ListsWindowTest, PayerAndRecipientFormsCheckWhatTheyStore) {
     PolTab* recipients = openList<PolTab>();
     press(recipients, "?INSERT:3");
     f = form(recipients);
-    enter(f, "?POL:N_POL", "ИП Получатель");
-    enter(f, "?POL:BIK", "044525225");
-    for (const auto& s : recipientSteps) enter(f, s.control, QString::fromUtf8(s.wrong));
+    fill(f, "?POL:N_POL", "ИП Получатель");
+    fill(f, "?POL:BIK", "044525225");
+    for (const auto& s : recipientSteps) fill(f, s.control, QString::fromUtf8(s.wrong));
     for (const auto& s : recipientSteps) {
         SCOPED_TRACE(s.control);
         press(f, "?OK");
@@ -275,7 +275,7 @@ TEST_F(ListsWindowTest, PayerAndRecipientFormsCheckWhatTheyStore) {
         EXPECT_EQ(QApplication::focusWidget(), f->control(s.control));
         EXPECT_EQ(shown(f, s.control), QString::fromUtf8(s.wrong));
         EXPECT_TRUE(readRecords<PolRecord>().empty());
-        enter(f, s.control, QString::fromUtf8(s.right));
+        fill(f, s.control, QString::fromUtf8(s.right));
     }
     press(f, "?OK");
     EXPECT_FALSE(isOpen(f));
