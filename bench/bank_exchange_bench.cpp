@@ -117,11 +117,12 @@ std::filesystem::path bigExchangeFile(int mb) {
     const std::filesystem::path file = dir->path() / "big.txt";
     if (!fresh) return file;
     std::ofstream out(file, std::ios::binary);
-    out << exchange::headerText({kFirstDay, kFirstDay + kDays, kFirstDay, 0, {test::kPayerAccount}});
+    out << exchange::headerText(
+        {kFirstDay, kFirstDay + kDays, kFirstDay, 0, {test::kPayerAccount}});
     for (int i = 0; out.tellp() < std::streamoff(mb) * 1024 * 1024; ++i) {
         RewRecord r = test::goodOrder(1 + i % 99999, kFirstDay + i % kDays);
-        r.NAME = "Оплата по договору поставки N " + std::to_string(i) +
-                 " за товары и услуги, без НДС";
+        r.NAME =
+            "Оплата по договору поставки N " + std::to_string(i) + " за товары и услуги, без НДС";
         out << exchange::documentText(r);
     }
     out << exchange::endText();

@@ -50,7 +50,7 @@ std::string exchangeDate(LONG date);
 // is read from the VAT phrase of the purpose ("-1" when there is none).
 struct ReadResult {
     bool ok = false;
-    std::string message;  // UTF-8, when not ok: what is wrong and on which line
+    std::string message;            // UTF-8, when not ok: what is wrong and on which line
     std::vector<RewRecord> orders;  // by the readers that collect them
     std::size_t count = 0;          // payment orders read
     int skipped = 0;                // documents of another kind

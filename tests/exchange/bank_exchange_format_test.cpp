@@ -364,8 +364,7 @@ TEST(BankExchangeFormat, AValueThatDoesNotFitIsRefusedWithItsLineAndKey) {
          "Строка 7: ПолучательСчет=4070281090000000001234567 - длиннее поля (20 знаков)"},
         {"account in the other key", "Номер=2\r\nПлательщикРасчСчет=407028109000000000123\r\n",
          "Строка 8: ПлательщикРасчСчет=407028109000000000123 - длиннее поля (20 знаков)"},
-        {"a name of full width fits", "Номер=2\r\nПолучатель1=" + repeated("Ж", 160) + "\r\n",
-         ""},
+        {"a name of full width fits", "Номер=2\r\nПолучатель1=" + repeated("Ж", 160) + "\r\n", ""},
         {"a name one letter longer", "Номер=2\r\nПолучатель1=" + repeated("Ж", 161) + "\r\n",
          "Строка 8: Получатель1=" + repeated("Ж", 161) + " - длиннее поля (160 знаков)"},
         {"BIK of ten digits", "Номер=2\r\nПолучательБИК=0445252251\r\n",
@@ -375,12 +374,10 @@ TEST(BankExchangeFormat, AValueThatDoesNotFitIsRefusedWithItsLineAndKey) {
         {"period part too long", "Номер=2\r\nПоказательПериода=МС.103.2005\r\n",
          "Строка 8: ПоказательПериода=МС.103.2005 - не помещается в поле"},
         {"purpose over its lines",
-         "Номер=2\r\nНазначениеПлатежа1=" + purpose + "\r\nНазначениеПлатежа2=" + purpose +
-             "\r\n",
+         "Номер=2\r\nНазначениеПлатежа1=" + purpose + "\r\nНазначениеПлатежа2=" + purpose + "\r\n",
          "Строка 6: НазначениеПлатежа1…6=" + purpose + " " + purpose +
              " - длиннее поля (210 знаков)"},
-        {"blank order", "",
-         "Строка 6: СекцияДокумент=Платежное поручение - пустой документ"},
+        {"blank order", "", "Строка 6: СекцияДокумент=Платежное поручение - пустой документ"},
         {"blank order with blank values", "Номер=\r\nСумма=\r\nОчередность=\r\n",
          "Строка 6: СекцияДокумент=Платежное поручение - пустой документ"},
     };
@@ -409,9 +406,10 @@ TEST(BankExchangeFormat, AUtf8FileIsReadAsUtf8WhateverItDeclares) {
         "НазначениеПлатежа=Оплата по счету, НДС не облагается\r\nКонецДокумента\r\n"
         "КонецФайла\r\n";
     // A name of full width in Cyrillic: 160 letters, 320 bytes of UTF-8.
-    const std::string wide = "1CClientBankExchange\r\nКодировка=Windows\r\n"
-                             "СекцияДокумент=Платежное поручение\r\nНомер=1\r\nПолучатель1=" +
-                             repeated("Щ", 160) + "\r\nКонецДокумента\r\nКонецФайла\r\n";
+    const std::string wide =
+        "1CClientBankExchange\r\nКодировка=Windows\r\n"
+        "СекцияДокумент=Платежное поручение\r\nНомер=1\r\nПолучатель1=" +
+        repeated("Щ", 160) + "\r\nКонецДокумента\r\nКонецФайла\r\n";
     const ReadResult full = readExchange(wide);
     ASSERT_TRUE(full.ok) << full.message;
     EXPECT_EQ(full.orders.at(0).N_POL.utf8(), repeated("Щ", 160));
@@ -427,10 +425,10 @@ TEST(BankExchangeFormat, AUtf8FileIsReadAsUtf8WhateverItDeclares) {
     EXPECT_EQ(cp.orders.at(0).N_POL.utf8(), "ООО «Ёлка» №1");
 
     // Found to be UTF-8, a line that is not is a fault of the file, not a text to guess at.
-    const ReadResult broken = readExchange(
-        "1CClientBankExchange\r\n" + std::string("Кодировка=Windows\r\n") +
-        "СекцияДокумент=Платежное поручение\r\nПолучатель1=" + utf8ToCp1251("Жук") +
-        "\r\nКонецДокумента\r\nКонецФайла\r\n");
+    const ReadResult broken =
+        readExchange("1CClientBankExchange\r\n" + std::string("Кодировка=Windows\r\n") +
+                     "СекцияДокумент=Платежное поручение\r\nПолучатель1=" + utf8ToCp1251("Жук") +
+                     "\r\nКонецДокумента\r\nКонецФайла\r\n");
     EXPECT_FALSE(broken.ok);
     EXPECT_EQ(broken.message, "Строка 4: текст не в кодировке UTF-8");
 }
@@ -441,8 +439,8 @@ TEST(BankExchangeFormat, EndlessInputStopsAtItsLimit) {
     auto endless = [](std::string start, std::string repeat) {
         return [start, repeat, at = std::size_t{0}](char* buffer, std::size_t max) mutable {
             for (std::size_t i = 0; i < max; ++i, ++at)
-                buffer[i] = at < start.size() ? start[at]
-                                              : repeat[(at - start.size()) % repeat.size()];
+                buffer[i] =
+                    at < start.size() ? start[at] : repeat[(at - start.size()) % repeat.size()];
             return static_cast<long>(max);
         };
     };

@@ -109,10 +109,13 @@ TEST_F(ExportToolTest, AFolderOrADeviceIsRefusedWithStatus2) {
 // the message names the line and the key. A good file loads whole, batch after batch.
 TEST_F(ExportToolTest, ALoadIsAllOrNothing) {
     std::string good = headerText({DATE(1, 1, 2026), DATE(1, 31, 2026), DATE(2, 1, 2026), 0, {}});
-    for (int i = 1; i <= 3000; ++i) good += documentText(test::goodOrder(i % 99999 + 1, DATE(1, 15, 2026)));
+    for (int i = 1; i <= 3000; ++i)
+        good += documentText(test::goodOrder(i % 99999 + 1, DATE(1, 15, 2026)));
     std::ofstream("bad.txt", std::ios::binary)
-        << good + utf8ToCp1251("СекцияДокумент=Платежное поручение\r\nНомер=123456789\r\n"
-                               "КонецДокумента\r\n") +
+        << good +
+               utf8ToCp1251(
+                   "СекцияДокумент=Платежное поручение\r\nНомер=123456789\r\n"
+                   "КонецДокумента\r\n") +
                endText();
     std::ofstream("good.txt", std::ios::binary) << good + endText();
     const int badLine = static_cast<int>(std::count(good.begin(), good.end(), '\n')) + 2;
@@ -149,7 +152,8 @@ TEST_F(ExportToolTest, AFileSizeLimitLeavesNoTemporaryFile) {
         return names;
     };
     const std::vector<std::string> files = before();
-    const ToolRun r = runTool({"--from", "01.12.2026", "--to", "31.12.2026", "1c_to_kl.txt"}, 65536);
+    const ToolRun r =
+        runTool({"--from", "01.12.2026", "--to", "31.12.2026", "1c_to_kl.txt"}, 65536);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("файл больше допустимого размера"), std::string::npos) << r.err;
     EXPECT_EQ(before(), files);

@@ -20,8 +20,9 @@ using files::RecordFile;
 
 // The file as the layout before the change described it.
 FileDesc earlierDesc(const FileDesc& now) {
-    return {now.label,  now.path,          now.older[0].recordSize, now.older[0].fields,
-            now.keys,   now.commitsWithOthers, now.searched};
+    return {now.label,           now.path, now.older[0].recordSize,
+            now.older[0].fields, now.keys, now.commitsWithOthers,
+            now.searched};
 }
 
 RewRecord taxOrder(int n) {

@@ -38,7 +38,8 @@ class RecordFile::ReadWait {
 
 void RecordFile::readFailed(int rc, ErrorCode code, std::string_view text) {
     // Polling, a lock holds the read back silently: the caller waits and tries again.
-    if (code == ErrorCode::None && impl_->lockWait == LockWait::Poll && (rc & 0xff) == SQLITE_BUSY) {
+    if (code == ErrorCode::None && impl_->lockWait == LockWait::Poll &&
+        (rc & 0xff) == SQLITE_BUSY) {
         impl_->waiting = true;
         lastError_ = ErrorCode::Locked;
         lastErrorText_ = kBusyText;
