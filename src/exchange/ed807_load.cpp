@@ -204,12 +204,7 @@ Ed807LoadResult loadEd807File(const std::filesystem::path& xml, const Ed807LoadO
 
 Ed807LoadResult loadEd807(std::string_view bytes, const Ed807LoadOptions& options) {
     std::size_t at = 0;
-    const ByteSource source = [&](char* buffer, std::size_t max) {
-        const std::size_t n = std::min(max, bytes.size() - at);
-        std::memcpy(buffer, bytes.data() + at, n);
-        at += n;
-        return n;
-    };
+    const ByteSource source = memorySource(bytes, at);
     return load(source, bytes.size(), options);
 }
 

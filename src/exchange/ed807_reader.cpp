@@ -327,14 +327,18 @@ bool streamEd807(const ByteSource& source, std::uint64_t total, Ed807Header& hea
     return Reader(device, total, progress).read(header, entry, error);
 }
 
-Ed807Read readEd807(std::string_view bytes, const Progress& progress) {
-    std::size_t at = 0;
-    const ByteSource source = [&](char* buffer, std::size_t max) {
+ByteSource memorySource(std::string_view bytes, std::size_t& at) {
+    return [bytes, &at](char* buffer, std::size_t max) {
         const std::size_t n = std::min(max, bytes.size() - at);
         std::memcpy(buffer, bytes.data() + at, n);
         at += n;
         return n;
     };
+}
+
+Ed807Read readEd807(std::string_view bytes, const Progress& progress) {
+    std::size_t at = 0;
+    const ByteSource source = memorySource(bytes, at);
     Ed807Read out;
     Ed807Directory dir;
     Ed807Header header;

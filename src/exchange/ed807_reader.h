@@ -78,6 +78,9 @@ Ed807Read readEd807(std::string_view bytes, const Progress& progress = {});
 // Gives up to `max` further bytes of the file into `buffer`; 0 at its end, kReadFailed when
 // reading failed.
 using ByteSource = std::function<std::size_t(char* buffer, std::size_t max)>;
+
+// A source over bytes already in memory; `at` counts what it has given.
+ByteSource memorySource(std::string_view bytes, std::size_t& at);
 inline constexpr std::size_t kReadFailed = static_cast<std::size_t>(-1);
 
 // The largest file taken: real directories are a few megabytes, and an endless stream (a pipe

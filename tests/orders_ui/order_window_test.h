@@ -81,8 +81,9 @@ class OrderWindowTest : public ::testing::Test {
         ADD_FAILURE() << "no control " << name;
         return {};
     }
-    // Types into an entry as the user does and leaves it with Enter.
-    static void enter(ui::WindowProcedure* w, std::string_view name, const QString& text) {
+    // Types into an entry as the user does and leaves it with `leave`.
+    static void typeInto(ui::WindowProcedure* w, std::string_view name, const QString& text,
+                         Qt::Key leave) {
         QWidget* c = w ? w->control(name) : nullptr;
         ASSERT_NE(c, nullptr) << name;
         c->setFocus();
@@ -91,19 +92,14 @@ class OrderWindowTest : public ::testing::Test {
         if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) s->selectAll();
         QTest::keyClick(c, Qt::Key_Delete);
         test::typeText(c, text);
-        QTest::keyClick(c, Qt::Key_Return);
+        QTest::keyClick(c, leave);
     }
-    // The same, leaving the entry with Tab: in a list's form Enter presses OK.
+    static void enter(ui::WindowProcedure* w, std::string_view name, const QString& text) {
+        typeInto(w, name, text, Qt::Key_Return);
+    }
+    // Leaves the entry with Tab: in a list's form Enter presses OK.
     static void fill(ui::WindowProcedure* w, std::string_view name, const QString& text) {
-        QWidget* c = w ? w->control(name) : nullptr;
-        ASSERT_NE(c, nullptr) << name;
-        c->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(c)) e->selectAll();
-        if (auto* t = qobject_cast<QPlainTextEdit*>(c)) t->selectAll();
-        if (auto* s = qobject_cast<QAbstractSpinBox*>(c)) s->selectAll();
-        QTest::keyClick(c, Qt::Key_Delete);
-        test::typeText(c, text);
-        QTest::keyClick(c, Qt::Key_Tab);
+        typeInto(w, name, text, Qt::Key_Tab);
     }
     static void press(ui::WindowProcedure* w, std::string_view name) {
         auto* b = qobject_cast<QPushButton*>(w ? w->control(name) : nullptr);
