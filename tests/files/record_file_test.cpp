@@ -913,7 +913,7 @@ TEST_F(RecordFileTest, FilesOfTheOlderSchemaAreReadAsTheyAreAndConvertedWhenWrit
     for (const Row& row : readAll(rew, Order::byKey(0))) keyed.push_back(recordOf<RewRecord>(row));
     const auto at = std::find(after.begin(), after.end(), id) - after.begin();
     ASSERT_GT(at, 0);
-    EXPECT_EQ(keyed[at - 1].DDD, 1);
+    EXPECT_EQ(LONG{keyed[at - 1].DDD}, 1);  // a copy: the record's fields are not aligned
     EXPECT_TRUE(keyed[at - 1].N_DOK.equalsUtf8("2204"));
     EXPECT_TRUE(keyed[at + 1].N_DOK.equalsUtf8("762"));
     EXPECT_TRUE(errors.reports().empty());

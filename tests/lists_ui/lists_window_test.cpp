@@ -412,9 +412,10 @@ TEST_F(ListsWindowTest, RecipientsByNumberWithLocatorAndProposal) {
                                                  "5|ООО Пять"}));
     key(l, Qt::Key_3);
     EXPECT_EQ(SHORT{thread_.dct.POL.NOMER}, 5);
-    // Enter chooses, as in the payers' list.
+    // Enter chooses, as in the payers' list; the list closes and may be gone at once.
+    const QPointer<PolTab> chosen = l;
     key(l, Qt::Key_Return);
-    EXPECT_TRUE(l->isClosing());
+    EXPECT_TRUE(!chosen || chosen->isClosing());
     EXPECT_EQ(thread_.handOver.K_POL, 5);
     flush();
     l = openList<PolTab>();
