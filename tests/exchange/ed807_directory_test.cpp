@@ -42,22 +42,6 @@ Ed807LoadOptions at(const char* today) {
     return o;
 }
 
-template <class R>
-std::vector<R> stored(const files::FileDesc& desc) {
-    files::RecordFile f(desc);
-    std::vector<R> out;
-    if (!f.open()) return out;
-    std::vector<files::Row> rows;
-    f.read(files::Order::file(), files::Position::first(), files::Direction::Forward, 1000000,
-           rows);
-    for (const auto& row : rows) {
-        R r;
-        std::memcpy(static_cast<void*>(&r), row.bytes.data(), sizeof r);
-        out.push_back(r);
-    }
-    return out;
-}
-
 CheckResult confirm(RewRecord& rew) {
     resetGlobals();
     Dictionary dct;
@@ -165,7 +149,7 @@ TEST(RestrictedBanks, PassWithAWarningThatNamesTheRestrictionAndItsDate) {
     EXPECT_EQ(r.summary.banks, 3u);
     EXPECT_EQ(r.summary.removed, 1u);
     EXPECT_EQ(r.summary.restricted, 1u);
-    EXPECT_EQ(stored<RstRecord>(rstFile()).size(), 3u);
+    EXPECT_EQ(test::readRecords<RstRecord>(rstFile()).size(), 3u);
 
     const struct {
         LONG bik;
@@ -209,7 +193,7 @@ TEST(DirectoryDate, IsKeptToldAndGuardsAgainstAnOlderOne) {
     EXPECT_EQ(summaryText(first.summary).rfind("Справочник БИК от 30.06.2022 загружен.", 0), 0u)
         << summaryText(first.summary);
     EXPECT_EQ(loadedDirectoryDay(), DATE(6, 30, 2022));
-    const std::vector<EddRecord> dates = stored<EddRecord>(eddFile());
+    const std::vector<EddRecord> dates = test::readRecords<EddRecord>(eddFile());
     ASSERT_EQ(dates.size(), 1u);
     EXPECT_EQ(+dates[0].EDDATE, DATE(6, 29, 2022));
 

@@ -20,10 +20,10 @@ void storeRecords(const std::vector<R>& records) {
     }
 }
 
-// The whole file in file order.
+// The whole file in file order; `desc` for the files outside the program's list.
 template <class R>
-std::vector<R> readRecords() {
-    files::RecordFile f(fileOf<R>());
+std::vector<R> readRecords(const files::FileDesc& desc = fileOf<R>()) {
+    files::RecordFile f(desc);
     std::vector<R> out;
     if (!f.open()) return out;
     std::vector<files::Row> rows;
