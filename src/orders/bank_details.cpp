@@ -1,4 +1,5 @@
 #include "orders/bank_details.h"
+#include "orders/update_rew_controls.h"
 
 #include <algorithm>
 #include <array>
@@ -89,39 +90,39 @@ bool filled(std::string_view text) {
 // The payer's INN is given "when there is one": a blank one is not checked. The recipient's is
 // required by the order's own checks, which run first.
 constexpr BankClientStep kSteps[] = {
-    {kPayerInnForm, "?REW:INN_PLA",
+    {kPayerInnForm, rew_form::INN_PLA,
      [](const RewRecord& r) {
          return filled(r.INN_PLA.raw()) &&
                 innFault(r.INN_PLA.raw(), InnHolder::Payer) == InnFault::Form;
      }},
-    {kPayerInnDigits, "?REW:INN_PLA",
+    {kPayerInnDigits, rew_form::INN_PLA,
      [](const RewRecord& r) {
          return filled(r.INN_PLA.raw()) &&
                 innFault(r.INN_PLA.raw(), InnHolder::Payer) == InnFault::ControlDigits;
      }},
-    {kPayerKppForm, "?REW:P102",
+    {kPayerKppForm, rew_form::P102,
      [](const RewRecord& r) { return kppFault(r.P102.raw(), r.INN_PLA.raw()) == KppFault::Form; }},
-    {kPayerKppIndividual, "?REW:P102",
+    {kPayerKppIndividual, rew_form::P102,
      [](const RewRecord& r) {
          return kppFault(r.P102.raw(), r.INN_PLA.raw()) == KppFault::Individual;
      }},
-    {kRecipientInnForm, "?REW:INN_POL",
+    {kRecipientInnForm, rew_form::INN_POL,
      [](const RewRecord& r) {
          return innFault(r.INN_POL.raw(), InnHolder::Recipient) == InnFault::Form;
      }},
-    {kRecipientInnDigits, "?REW:INN_POL",
+    {kRecipientInnDigits, rew_form::INN_POL,
      [](const RewRecord& r) {
          return innFault(r.INN_POL.raw(), InnHolder::Recipient) == InnFault::ControlDigits;
      }},
-    {kRecipientKppForm, "?REW:P103",
+    {kRecipientKppForm, rew_form::P103,
      [](const RewRecord& r) { return kppFault(r.P103.raw(), r.INN_POL.raw()) == KppFault::Form; }},
-    {kRecipientKppIndividual, "?REW:P103",
+    {kRecipientKppIndividual, rew_form::P103,
      [](const RewRecord& r) {
          return kppFault(r.P103.raw(), r.INN_POL.raw()) == KppFault::Individual;
      }},
-    {kKbk, "?REW:P104",
+    {kKbk, rew_form::P104,
      [](const RewRecord& r) { return filled(r.P104.raw()) && !kbkValid(r.P104.raw()); }},
-    {kOktmo, "?REW:P105",
+    {kOktmo, rew_form::P105,
      [](const RewRecord& r) { return filled(r.P105.raw()) && !oktmoValid(r.P105.raw()); }},
 };
 

@@ -13,6 +13,7 @@
 #include "orders/bank_details.h"
 #include "orders/order_numbers.h"
 #include "orders/purpose_text.h"
+#include "orders/update_rew_controls.h"
 #include "platform/runtime/date.h"
 
 namespace pordex {
@@ -103,7 +104,7 @@ std::optional<Failure> completeBank(const BankSide& side, OrderReferences& refs,
 
 std::optional<Failure> checkRecipientAccount(RewRecord& rew, OrderReferences& refs,
                                              const McoRecord& recipientMco) {
-    constexpr std::string_view control = "?REW:N_SC_B";
+    constexpr std::string_view control = rew_form::N_SC_B;
 
     // The balance account of the second order: the first five characters, leading blanks aside.
     const std::string_view lead = withoutLeadingBlanks(rew.N_SC_B.raw());
@@ -144,16 +145,16 @@ std::optional<Failure> checkRequired(const RewRecord& rew) {
         std::string_view control;
         std::string_view message;
     } fields[] = {
-        {rew.MFO_B == 0, "?REW:MFO_B", "Не заполнено: БИК банка получателя"},
-        {rew.N_SC_B.blank(), "?REW:N_SC_B", "Не заполнено: счет получателя"},
-        {rew.INN_POL.blank(), "?REW:INN_POL", "Не заполнено: ИНН получателя"},
-        {rew.N_POL.blank(), "?REW:N_POL", "Не заполнено: получатель"},
-        {rew.SORT == 0, "?REW:SORT", "Не заполнено: очередность платежа"},
-        {rew.NDS.blank(), "?REW:NDS", "Не заполнено: ставка НДС"},
-        {noAmount, "?REW:SUMMA", "Не заполнено: сумма (больше 0)"},
-        {rew.NAME.blank(), "?REW:NAME", "Не заполнено: назначение платежа"},
+        {rew.MFO_B == 0, rew_form::MFO_B, "Не заполнено: БИК банка получателя"},
+        {rew.N_SC_B.blank(), rew_form::N_SC_B, "Не заполнено: счет получателя"},
+        {rew.INN_POL.blank(), rew_form::INN_POL, "Не заполнено: ИНН получателя"},
+        {rew.N_POL.blank(), rew_form::N_POL, "Не заполнено: получатель"},
+        {rew.SORT == 0, rew_form::SORT, "Не заполнено: очередность платежа"},
+        {rew.NDS.blank(), rew_form::NDS, "Не заполнено: ставка НДС"},
+        {noAmount, rew_form::SUMMA, "Не заполнено: сумма (больше 0)"},
+        {rew.NAME.blank(), rew_form::NAME, "Не заполнено: назначение платежа"},
         // An order without a date would be listed last and printed with a blank date.
-        {rew.D_DOK == 0, "?REW:D_DOK", "Не заполнено: дата документа"},
+        {rew.D_DOK == 0, rew_form::D_DOK, "Не заполнено: дата документа"},
     };
     for (const auto& f : fields)
         if (f.empty) return Failure{f.message, &beeps::highBeep, f.control};
@@ -169,7 +170,7 @@ std::optional<Failure> completePurpose(RewRecord& rew, LONG* KNN1) {
     if (purpose.size() > limit)
         return Failure{
             "Сократите назначение платежа на " + std::to_string(purpose.size() - limit) + " симв.",
-            &beeps::lowBeep, "?REW:NAME"};
+            &beeps::lowBeep, rew_form::NAME};
     rew.NAME.assignRaw(purpose);
     if (KNN1) *KNN1 = 0;  // the code is taken once
     return std::nullopt;
@@ -200,10 +201,10 @@ bool onlyZero(std::string_view joined) {
 // Field 22 and the rules that came with later years, by the order's date.
 std::optional<Failure> checkDatedTaxRules(const RewRecord& rew) {
     if (const std::string problem = uinProblem(rew.UIN.raw()); !problem.empty())
-        return Failure{problem, &beeps::shortThreeTone, "?REW:UIN"};
+        return Failure{problem, &beeps::shortThreeTone, rew_form::UIN};
     if (rew.P101.trimmed() == "02" && ruleValue(TaxRule::Status02, rew.D_DOK) == 0)
         return Failure{"Статус 02 в поле 101 с 01.01.2024 не применяется", &beeps::shortThreeTone,
-                       "?REW:P101"};
+                       rew_form::P101};
     if (singleTaxAccountOn(rew.N_SC_B.raw(), rew.D_DOK)) {
         const std::string p107 = std::string(rew.P107_1.raw()) + std::string(rew.P107_2.raw()) +
                                  std::string(rew.P107_3.raw());
@@ -212,10 +213,10 @@ std::optional<Failure> checkDatedTaxRules(const RewRecord& rew) {
         const struct {
             std::string_view joined, control, message;
         } zeros[] = {
-            {rew.P106.raw(), "?REW:P106", "Единый налоговый счет: в поле 106 ставится 0"},
-            {p107, "?REW:P107_1", "Единый налоговый счет: в поле 107 ставится 0, не период"},
-            {rew.P108.raw(), "?REW:P108", "Единый налоговый счет: в поле 108 ставится 0"},
-            {p109, "?REW:P109_1", "Единый налоговый счет: в поле 109 ставится 0"},
+            {rew.P106.raw(), rew_form::P106, "Единый налоговый счет: в поле 106 ставится 0"},
+            {p107, rew_form::P107_1, "Единый налоговый счет: в поле 107 ставится 0, не период"},
+            {rew.P108.raw(), rew_form::P108, "Единый налоговый счет: в поле 108 ставится 0"},
+            {p109, rew_form::P109_1, "Единый налоговый счет: в поле 109 ставится 0"},
         };
         for (const auto& z : zeros)
             if (!onlyZero(z.joined)) return Failure{z.message, &beeps::shortThreeTone, z.control};
@@ -245,15 +246,15 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
     if (auto u = unreadable(refs)) return u;
     if (!(payerKnown && treasuryAccount(payerBank, rew.N_SC_A)) &&
         !accountKeyValid(rew.MFO_A, rew.N_SC_A.raw(), BankPart::CreditInstitution))
-        return Failure{kPayerKeyWrong, &beeps::lowBeep, "?REW:N_SC_A"};
+        return Failure{kPayerKeyWrong, &beeps::lowBeep, rew_form::N_SC_A};
 
     McoRecord mco;
-    auto f =
-        completeBank({rew.MFO_A, rew.BANK_PLA, rew.K_SC_A, "?REW:MFO_A", "?REW:K_SC_A"}, refs, mco);
+    auto f = completeBank({rew.MFO_A, rew.BANK_PLA, rew.K_SC_A, rew_form::MFO_A, rew_form::K_SC_A},
+                          refs, mco);
     if (auto u = unreadable(refs)) return u;
     if (f) return f;
     McoRecord recipientMco;
-    f = completeBank({rew.MFO_B, rew.N_BANK, rew.K_SC_B, "?REW:MFO_B", "?REW:K_SC_B"}, refs,
+    f = completeBank({rew.MFO_B, rew.N_BANK, rew.K_SC_B, rew_form::MFO_B, rew_form::K_SC_B}, refs,
                      recipientMco);
     if (auto u = unreadable(refs)) return u;
     if (f) return f;
@@ -265,13 +266,13 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
     }
 
     if (rew.SORT > ruleValue(TaxRule::HighestPriority, rew.D_DOK))
-        return Failure{kBadPriority, &beeps::shortThreeTone, "?REW:SORT"};
+        return Failure{kBadPriority, &beeps::shortThreeTone, rew_form::SORT};
     // A rate is a number of at least 0, or -1 for "no VAT phrase": a rate such as -5 would
     // print a negative VAT amount in the purpose.
     if (!rew.NDS.blank()) {
         const auto rate = signedNumber(rew.NDS.raw());
         if (!rate || *rate < -1)
-            return Failure{"Ставка НДС: число от 0 или -1", &beeps::shortThreeTone, "?REW:NDS"};
+            return Failure{"Ставка НДС: число от 0 или -1", &beeps::shortThreeTone, rew_form::NDS};
     }
     if (auto f = checkRequired(rew)) return f;
 
@@ -279,12 +280,12 @@ std::optional<Failure> runChain(RewRecord& rew, OrderReferences& refs, LONG* KNN
 
     if ((beginsWith(rew.N_SC_A.raw(), "40807") || beginsWith(rew.N_SC_B.raw(), "40807")) &&
         !beginsWith(rew.NAME.raw(), "{VO"))
-        return Failure{kNoVo, nullptr, "?REW:NAME"};
+        return Failure{kNoVo, nullptr, rew_form::NAME};
 
     // Field 110 and its test went when the field stopped being filled.
     if (const char digit = kbkDigitFor(rew.P110);
         digit != 0 && rew.P104[13] != digit && ruleValue(TaxRule::Field110, rew.D_DOK) != 0)
-        return Failure{kKbkMismatch, nullptr, "?REW:P104"};
+        return Failure{kKbkMismatch, nullptr, rew_form::P104};
     if (auto f = checkDatedTaxRules(rew)) return f;
 
     // What the bank itself refuses the next day: INN, KPP, KBK, OKTMO.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/tax_rules.h"
+#include "orders/update_rew_controls.h"
 #include "platform/files/text_filter.h"
 #include "platform/runtime/codec.h"
 #include "platform/runtime/date.h"
@@ -241,7 +242,7 @@ std::optional<CheckResult> UpdateRewLogic::refusedDate() {
     result.passed = false;
     result.message = rew_messages::dateTooLate;
     result.signal = beeps::lowBeep;
-    result.focus = "?REW:D_DOK";
+    result.focus = rew_form::D_DOK;
     MES_REW = result.message;
     return result;
 }
@@ -375,7 +376,7 @@ CheckResult UpdateRewLogic::completeBank(BankSide side, OrderReferences& refs) {
     result.passed = false;
     result.message = kUnknownBikMessage;
     result.signal = beeps::threeTone;
-    result.focus = side == BankSide::Payer ? "?REW:MFO_A" : "?REW:MFO_B";
+    result.focus = side == BankSide::Payer ? rew_form::MFO_A : rew_form::MFO_B;
     MES_REW = result.message;
     return result;
 }

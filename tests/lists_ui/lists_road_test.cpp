@@ -15,6 +15,7 @@
 #include "lists/ui/pol_tab.h"
 #include "orders/ui/rew_tab.h"
 #include "orders/ui/update_rew.h"
+#include "orders/update_rew_controls.h"
 #include "orders_ui/order_window_test.h"
 #include "orders_ui/update_rew_fixture.h"
 
@@ -112,29 +113,29 @@ TEST_F(ListsRoadTest, FromTheMainMenusListsIntoAnOrderOfTheJournal) {
     press(j, "?Insert");
     order = nested<UpdateRewWindow>(j);
     ASSERT_TRUE(order);
-    EXPECT_EQ(shown(order, "?REW:N_PLA"), "");
+    EXPECT_EQ(shown(order, rew_form::N_PLA), "");
 
-    press(order, "?BUTTON5");  // "Выбрать из списка"
+    press(order, rew_form::kChooseFromList);  // "Выбрать из списка"
     payers = nested<lists::KbpTab>(order);
     ASSERT_NE(payers, nullptr);
     EXPECT_EQ(&payers->thread(), &j->thread());
     press(payers, "?SELECT");
-    EXPECT_EQ(shown(order, "?REW:N_PLA"), "ООО Ромашка");
-    EXPECT_EQ(shown(order, "?REW:N_SC_A"), QString::fromUtf8(test::kPayerAccount.data()));
-    EXPECT_EQ(shown(order, "?REW:MFO_A"), "041234567");
-    EXPECT_EQ(shown(order, "?REW:BANK_PLA"), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
+    EXPECT_EQ(shown(order, rew_form::N_PLA), "ООО Ромашка");
+    EXPECT_EQ(shown(order, rew_form::N_SC_A), QString::fromUtf8(test::kPayerAccount.data()));
+    EXPECT_EQ(shown(order, rew_form::MFO_A), "041234567");
+    EXPECT_EQ(shown(order, rew_form::BANK_PLA), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
 
-    press(order, "?BUTTON6");  // "Выбрать стандартного"
+    press(order, rew_form::kChooseStandard);  // "Выбрать стандартного"
     recipients = nested<lists::PolTab>(order);
     ASSERT_NE(recipients, nullptr);
     press(recipients, "?SELECT:2");
-    EXPECT_EQ(shown(order, "?REW:N_POL"), "ООО Получатель");
-    EXPECT_EQ(shown(order, "?REW:N_SC_B"), QString::fromUtf8(test::kRecipientAccount.data()));
-    EXPECT_EQ(shown(order, "?REW:MFO_B"), "044525225");
-    EXPECT_EQ(shown(order, "?REW:INN_POL"), "7702000004");
+    EXPECT_EQ(shown(order, rew_form::N_POL), "ООО Получатель");
+    EXPECT_EQ(shown(order, rew_form::N_SC_B), QString::fromUtf8(test::kRecipientAccount.data()));
+    EXPECT_EQ(shown(order, rew_form::MFO_B), "044525225");
+    EXPECT_EQ(shown(order, rew_form::INN_POL), "7702000004");
 
     // A VO code added and chosen in the list of the form's VO button.
-    press(order, "?BUTTON12");
+    press(order, rew_form::kChooseVoCode);
     auto* codes = nested<lists::KnnTab>(order);
     ASSERT_NE(codes, nullptr);
     press(codes, "?INSERT");
@@ -149,15 +150,15 @@ TEST_F(ListsRoadTest, FromTheMainMenusListsIntoAnOrderOfTheJournal) {
     // The rest typed; "Готово???" puts the code before the purpose.
     order->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(order));
-    enter(order, "?REW:SORT", "5");
-    enter(order, "?REW:NDS", "-1");
-    enter(order, "?REW:SUMMA", "1000.00");
-    auto* purpose = order->controlAs<QPlainTextEdit>("?REW:NAME");
+    enter(order, rew_form::SORT, "5");
+    enter(order, rew_form::NDS, "-1");
+    enter(order, rew_form::SUMMA, "1000.00");
+    auto* purpose = order->controlAs<QPlainTextEdit>(rew_form::NAME);
     ASSERT_NE(purpose, nullptr);
     purpose->setFocus();
     test::typeText(purpose, "Оплата по счету 17");
-    press(order, "?BUTTON7");
-    EXPECT_EQ(shown(order, "?MES_REW"), "Нажмите ОК для записи в базу");
+    press(order, rew_form::kConfirm);
+    EXPECT_EQ(shown(order, rew_form::kMessage), "Нажмите ОК для записи в базу");
     EXPECT_EQ(purpose->toPlainText(), "{VO20100} Оплата по счету 17");
     EXPECT_EQ(j->thread().handOver.KNN1, 0);
     press(order, "?OK");

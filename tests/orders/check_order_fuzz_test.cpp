@@ -10,6 +10,7 @@
 #include "orders/bank_details.h"
 #include "orders/check_order.h"
 #include "orders/memory_references.h"
+#include "orders/update_rew_controls.h"
 #include "orders/update_rew_logic.h"
 #include "platform/runtime/codec.h"
 
@@ -257,11 +258,11 @@ bool sameBytes(const RewRecord& a, const RewRecord& b) {
 }
 
 TEST(CheckOrderFuzz, RandomOrdersNeverBreakTheRecord) {
-    const std::set<std::string> foci = {"?REW:N_SC_A", "?REW:MFO_A",  "?REW:K_SC_A",  "?REW:MFO_B",
-                                        "?REW:K_SC_B", "?REW:N_SC_B", "?REW:INN_POL", "?REW:N_POL",
-                                        "?REW:SORT",   "?REW:NDS",    "?REW:SUMMA",   "?REW:NAME",
-                                        "?REW:P104",   "?REW:D_DOK",  "?REW:INN_PLA", "?REW:P102",
-                                        "?REW:P103",   "?REW:P105",   "?REW:UIN"};
+    const std::set<std::string_view> foci = {
+        rew_form::N_SC_A, rew_form::MFO_A,   rew_form::K_SC_A, rew_form::MFO_B, rew_form::K_SC_B,
+        rew_form::N_SC_B, rew_form::INN_POL, rew_form::N_POL,  rew_form::SORT,  rew_form::NDS,
+        rew_form::SUMMA,  rew_form::NAME,    rew_form::P104,   rew_form::D_DOK, rew_form::INN_PLA,
+        rew_form::P102,   rew_form::P103,    rew_form::P105,   rew_form::UIN};
     Generator gen(20240611);
     test::MemoryReferences refs;
     std::set<std::string> reached;
@@ -346,7 +347,7 @@ TEST(CheckOrderFuzz, RandomDetailsFailTheirOwnStepAndChangeNothing) {
             continue;
         }
         if (input.INN_POL.blank()) {  // the chain's own required field
-            ASSERT_EQ(r.focus, "?REW:INN_POL");
+            ASSERT_EQ(r.focus, rew_form::INN_POL);
             continue;
         }
         bool found = false;

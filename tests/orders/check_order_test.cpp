@@ -10,6 +10,7 @@
 #include "orders/bank_details.h"
 #include "orders/check_order.h"
 #include "orders/memory_references.h"
+#include "orders/update_rew_controls.h"
 #include "platform/runtime/date.h"
 
 namespace pordex {
@@ -116,7 +117,7 @@ struct FailCase {
     std::function<void(RewRecord&)> edit;
     const char* message;
     std::vector<Beep> signal;
-    const char* focus;
+    std::string_view focus;
     LONG voCode = 0;  // a VO code chosen on the form's thread
 };
 
@@ -157,98 +158,98 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailCase{"PayerKeyRightOnlyAtRkc",
                  [](RewRecord& r) { setText(r.N_SC_A, "40101810800000010001"); },
-                 "Некорр.счет плательщ.(по ключу)", beeps::lowBeep, "?REW:N_SC_A"},
+                 "Некорр.счет плательщ.(по ключу)", beeps::lowBeep, rew_form::N_SC_A},
         FailCase{"PayerAccountNotANumber",
                  [](RewRecord& r) { setText(r.N_SC_A, "4070281090000000001Б"); },
-                 "Некорр.счет плательщ.(по ключу)", beeps::lowBeep, "?REW:N_SC_A"},
+                 "Некорр.счет плательщ.(по ключу)", beeps::lowBeep, rew_form::N_SC_A},
         FailCase{"PayerBikUnknown", [](RewRecord& r) { r.MFO_A = kUnknownBik; },
-                 "Ошибочный код БИК ???", beeps::threeTone, "?REW:MFO_A"},
+                 "Ошибочный код БИК ???", beeps::threeTone, rew_form::MFO_A},
         FailCase{"PayerCorrClosed", [](RewRecord& r) { r.MFO_A = kClosedCorrBik; },
                  "Этот корсчет банка закрыт??? Новый: 30101810100000000111", beeps::threeTone,
-                 "?REW:K_SC_A"},
+                 rew_form::K_SC_A},
         FailCase{"PayerCorrLongerThanField", [](RewRecord& r) { r.MFO_A = kLongCorrBik; },
-                 "Такого корсчета нет в базе???", beeps::threeTone, "?REW:MFO_A"},
+                 "Такого корсчета нет в базе???", beeps::threeTone, rew_form::MFO_A},
         FailCase{"RecipientBikUnknown", [](RewRecord& r) { r.MFO_B = 999999225; },
-                 "Ошибочный код БИК ???", beeps::threeTone, "?REW:MFO_B"},
+                 "Ошибочный код БИК ???", beeps::threeTone, rew_form::MFO_B},
         FailCase{"RecipientBikZero", [](RewRecord& r) { r.MFO_B = 0; }, "Ошибочный код БИК ???",
-                 beeps::threeTone, "?REW:MFO_B"},
+                 beeps::threeTone, rew_form::MFO_B},
         FailCase{"RecipientCorrClosed", [](RewRecord& r) { r.MFO_B = kClosedCorrBik; },
                  "Этот корсчет банка закрыт??? Новый: 30101810100000000111", beeps::threeTone,
-                 "?REW:K_SC_B"},
+                 rew_form::K_SC_B},
         FailCase{"RecipientCorrLongerThanField", [](RewRecord& r) { r.MFO_B = kLongCorrBik; },
-                 "Такого корсчета нет в базе???", beeps::threeTone, "?REW:MFO_B"},
+                 "Такого корсчета нет в базе???", beeps::threeTone, rew_form::MFO_B},
         FailCase{"BalanceAccountNotPermitted",
                  [](RewRecord& r) { setText(r.N_SC_B, "30232810400000000077"); },
-                 "Недопустимый бал.сч. 2 пор.", beeps::lowBeep, "?REW:N_SC_B"},
+                 "Недопустимый бал.сч. 2 пор.", beeps::lowBeep, rew_form::N_SC_B},
         FailCase{"BalanceAccountNotANumber",
                  [](RewRecord& r) { setText(r.N_SC_B, "4O702810700000000077"); },
-                 "Недопустимый бал.сч. 2 пор.", beeps::lowBeep, "?REW:N_SC_B"},
+                 "Недопустимый бал.сч. 2 пор.", beeps::lowBeep, rew_form::N_SC_B},
         FailCase{"RecipientAccountClosed",
                  [](RewRecord& r) { setText(r.N_SC_B, "40702810400000000001"); },
-                 "Этот л.с. в этом банке закрыт?", beeps::threeTone, "?REW:N_SC_B"},
+                 "Этот л.с. в этом банке закрыт?", beeps::threeTone, rew_form::N_SC_B},
         FailCase{"RecipientKeyWrong",
                  [](RewRecord& r) { setText(r.N_SC_B, "40702810800000000077"); },
-                 "Некорр.счет п/плат.(по ключу)", beeps::lowBeep, "?REW:N_SC_B"},
+                 "Некорр.счет п/плат.(по ключу)", beeps::lowBeep, rew_form::N_SC_B},
         FailCase{"RecipientKeyRightOnlyAtRkc",
                  [](RewRecord& r) { setText(r.N_SC_B, "40101810800000010001"); },
-                 "Некорр.счет п/плат.(по ключу)", beeps::lowBeep, "?REW:N_SC_B"},
+                 "Некорр.счет п/плат.(по ключу)", beeps::lowBeep, rew_form::N_SC_B},
         FailCase{"PriorityBeyondSix", [](RewRecord& r) { r.SORT = 7; }, "Ошибка в приоритете???",
-                 beeps::shortThreeTone, "?REW:SORT"},
+                 beeps::shortThreeTone, rew_form::SORT},
         FailCase{"PriorityLargest", [](RewRecord& r) { r.SORT = 255; }, "Ошибка в приоритете???",
-                 beeps::shortThreeTone, "?REW:SORT"},
+                 beeps::shortThreeTone, rew_form::SORT},
         FailCase{"VatRateLetters", [](RewRecord& r) { r.NDS = "аб"; }, kBadRate,
-                 beeps::shortThreeTone, "?REW:NDS"},
+                 beeps::shortThreeTone, rew_form::NDS},
         FailCase{"VatRateMinusAlone", [](RewRecord& r) { r.NDS = "- "; }, kBadRate,
-                 beeps::shortThreeTone, "?REW:NDS"},
+                 beeps::shortThreeTone, rew_form::NDS},
         FailCase{"VatRateMinusAfter", [](RewRecord& r) { r.NDS = "1-"; }, kBadRate,
-                 beeps::shortThreeTone, "?REW:NDS"},
+                 beeps::shortThreeTone, rew_form::NDS},
         FailCase{"VatRateNegative", [](RewRecord& r) { r.NDS = "-5"; }, kBadRate,
-                 beeps::shortThreeTone, "?REW:NDS"},
+                 beeps::shortThreeTone, rew_form::NDS},
         FailCase{"NoRecipientAccount", [](RewRecord& r) { r.N_SC_B.clear(); },
                  "Не заполнено: счет получателя",
-                 beeps::highBeep, "?REW:N_SC_B"},
+                 beeps::highBeep, rew_form::N_SC_B},
         FailCase{"NoPriority", [](RewRecord& r) { r.SORT = 0; },
                  "Не заполнено: очередность платежа", beeps::highBeep,
-                 "?REW:SORT"},
+                 rew_form::SORT},
         FailCase{"NoAmount", [](RewRecord& r) { r.SUMMA = 0; }, kNoAmount, beeps::highBeep,
-                 "?REW:SUMMA"},
+                 rew_form::SUMMA},
         // An amount has no sign: a negative one is as missing as 0.
         FailCase{"NegativeAmount", [](RewRecord& r) { r.SUMMA = -100; }, kNoAmount,
-                 beeps::highBeep, "?REW:SUMMA"},
+                 beeps::highBeep, rew_form::SUMMA},
         FailCase{"LeastNegativeAmount",
                  [](RewRecord& r) { r.SUMMA = -std::numeric_limits<double>::denorm_min(); },
-                 kNoAmount, beeps::highBeep, "?REW:SUMMA"},
+                 kNoAmount, beeps::highBeep, rew_form::SUMMA},
         FailCase{"AmountNotFinite",
                  [](RewRecord& r) { r.SUMMA = std::numeric_limits<double>::quiet_NaN(); }, kNoAmount,
-                 beeps::highBeep, "?REW:SUMMA"},
+                 beeps::highBeep, rew_form::SUMMA},
         FailCase{"NoPurpose", [](RewRecord& r) { r.NAME.clear(); },
-                 "Не заполнено: назначение платежа", beeps::highBeep, "?REW:NAME"},
+                 "Не заполнено: назначение платежа", beeps::highBeep, rew_form::NAME},
         FailCase{"NoDate", [](RewRecord& r) { r.D_DOK = 0; }, "Не заполнено: дата документа",
-                 beeps::highBeep, "?REW:D_DOK"},
+                 beeps::highBeep, rew_form::D_DOK},
         // 200 characters and the 23 of the VAT phrase: 13 too many.
         FailCase{"PurposeAndVatPhraseTooLong",
                  [](RewRecord& r) { r.NAME = std::string(200, 'A'); },
-                 "Сократите назначение платежа на 13 симв.", beeps::lowBeep, "?REW:NAME"},
+                 "Сократите назначение платежа на 13 симв.", beeps::lowBeep, rew_form::NAME},
         // The VO prefix counts too.
         FailCase{"PurposeAndVoPrefixTooLong",
                  [](RewRecord& r) {
                      r.NDS = "-1";
                      r.NAME = std::string(205, 'A');
                  },
-                 "Сократите назначение платежа на 5 симв.", beeps::lowBeep, "?REW:NAME", 20100},
+                 "Сократите назначение платежа на 5 симв.", beeps::lowBeep, rew_form::NAME, 20100},
         FailCase{"NonResidentPayer",
                  [](RewRecord& r) { setText(r.N_SC_A, "40807810300000000012"); },
-                 "Нет VO.Платеж с участием нерезидента!", std::vector<Beep>{}, "?REW:NAME"},
+                 "Нет VO.Платеж с участием нерезидента!", std::vector<Beep>{}, rew_form::NAME},
         FailCase{"NonResidentRecipient",
                  [](RewRecord& r) { setText(r.N_SC_B, "40807810100000000077"); },
-                 "Нет VO.Платеж с участием нерезидента!", std::vector<Beep>{}, "?REW:NAME"},
+                 "Нет VO.Платеж с участием нерезидента!", std::vector<Beep>{}, rew_form::NAME},
         FailCase{"KbkPenaltyWithTaxDigit",
                  [](RewRecord& r) {
                      r.D_DOK = DATE(3, 27, 2016);  // the last day field 110 was filled
                      r.P110 = "ПЕ";
                      r.P104 = "18210102010011000110";
                  },
-                 "Нет соответствия 14-го разряда КБК", std::vector<Beep>{}, "?REW:P104"}),
+                 "Нет соответствия 14-го разряда КБК", std::vector<Beep>{}, rew_form::P104}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CheckOrderTest, RequiredFieldsAreTestedInTheirOrder) {
@@ -262,18 +263,19 @@ TEST_F(CheckOrderTest, RequiredFieldsAreTestedInTheirOrder) {
     rew.D_DOK = 0;
     // Each failure names its field on the message line: the focus alone is easily missed.
     const struct {
-        const char* focus;
+        std::string_view focus;
         const char* message;
         std::function<void()> fill;
     } order[] = {
-        {"?REW:N_SC_B", "Не заполнено: счет получателя", [&] { rew.N_SC_B = kRecipientAccount; }},
-        {"?REW:INN_POL", "Не заполнено: ИНН получателя", [&] { rew.INN_POL = "7727406020"; }},
-        {"?REW:N_POL", "Не заполнено: получатель", [&] { rew.N_POL = "ООО Получатель"; }},
-        {"?REW:SORT", "Не заполнено: очередность платежа", [&] { rew.SORT = 1; }},
-        {"?REW:NDS", "Не заполнено: ставка НДС", [&] { rew.NDS = "-1"; }},
-        {"?REW:SUMMA", kNoAmount, [&] { rew.SUMMA = 5.00; }},
-        {"?REW:NAME", "Не заполнено: назначение платежа", [&] { rew.NAME = "Возврат"; }},
-        {"?REW:D_DOK", "Не заполнено: дата документа", [&] { rew.D_DOK = 80000; }},
+        {rew_form::N_SC_B, "Не заполнено: счет получателя",
+         [&] { rew.N_SC_B = kRecipientAccount; }},
+        {rew_form::INN_POL, "Не заполнено: ИНН получателя", [&] { rew.INN_POL = "7727406020"; }},
+        {rew_form::N_POL, "Не заполнено: получатель", [&] { rew.N_POL = "ООО Получатель"; }},
+        {rew_form::SORT, "Не заполнено: очередность платежа", [&] { rew.SORT = 1; }},
+        {rew_form::NDS, "Не заполнено: ставка НДС", [&] { rew.NDS = "-1"; }},
+        {rew_form::SUMMA, kNoAmount, [&] { rew.SUMMA = 5.00; }},
+        {rew_form::NAME, "Не заполнено: назначение платежа", [&] { rew.NAME = "Возврат"; }},
+        {rew_form::D_DOK, "Не заполнено: дата документа", [&] { rew.D_DOK = 80000; }},
     };
     for (const auto& [focus, message, fill] : order) {
         const CheckResult r = run();
@@ -349,7 +351,7 @@ TEST_F(CheckOrderTest, RecipientAccountIsRewrittenRightAligned) {
         EXPECT_EQ(rew.N_SC_B.utf8(), c.stored) << c.typed;
         EXPECT_EQ(r.passed, c.passes) << c.typed;
         if (!c.passes) {
-            EXPECT_EQ(r.focus, "?REW:N_SC_B");
+            EXPECT_EQ(r.focus, rew_form::N_SC_B);
         }
     }
 }
@@ -394,21 +396,21 @@ TEST_F(CheckOrderTest, TreasuryKeyRules) {
         LONG bik;
         const char* account;
         const char* message;
-        const char* focus;
+        std::string_view focus;
     } cases[] = {
         // Only a treasury body's 03... accounts go without a key.
         {"KeylessAtTreasury", kTreasuryBik, "03100643000000018500", "", ""},
         {"KeylessAtBank", kRecipientBik, "03100643000000018500", "Некорр.счет п/плат.(по ключу)",
-         "?REW:N_SC_B"},
+         rew_form::N_SC_B},
         {"OrdinaryAccountAtTreasuryKeepsItsKey", kTreasuryBik, "40702810700000000077",
-         "Некорр.счет п/плат.(по ключу)", "?REW:N_SC_B"},
+         "Некорр.счет п/плат.(по ключу)", rew_form::N_SC_B},
         {"TreasuryCorrKeyWrong", 18000000, "03100643000000018500",
-         "Некорр.корсчет банка (по ключу)", "?REW:K_SC_B"},
+         "Некорр.корсчет банка (по ключу)", rew_form::K_SC_B},
         {"KeylessAtTreasuryOfAnyBik", 4525988, "03100643000000017300", "", ""},
         {"BikOf01IsNoTreasury", 17000001, "03100643000000018500", "Некорр.счет п/плат.(по ключу)",
-         "?REW:N_SC_B"},
+         rew_form::N_SC_B},
         {"NoTreasuryAccountNoTreasuryBody", 17000002, "03100643000000018500",
-         "Некорр.счет п/плат.(по ключу)", "?REW:N_SC_B"},
+         "Некорр.счет п/плат.(по ключу)", rew_form::N_SC_B},
     };
     for (const auto& c : cases) {
         rew.MFO_B = c.bik;
@@ -440,7 +442,7 @@ TEST_F(CheckOrderTest, ClosedCorrespondentAccountNamesItsReplacement) {
         const RewRecord before = rew;
         const CheckResult r = CheckOrder(rew, own, CheckMode::Confirm);
         EXPECT_EQ(r.message, c.message);
-        EXPECT_EQ(r.focus, "?REW:K_SC_B");
+        EXPECT_EQ(r.focus, rew_form::K_SC_B);
         EXPECT_EQ(+rew.MFO_B, +before.MFO_B) << "the user decides on the replacement";
         EXPECT_EQ(rew.K_SC_B.utf8(), "30101810100000000001");
         rew = before;
@@ -471,7 +473,7 @@ TEST_F(CheckOrderTest, CompletionsStayAfterALaterFailure) {
     rew.P110 = "СА";
     rew.P104 = "18211603010011000140";
     KNN1 = 20100;
-    EXPECT_EQ(run().focus, "?REW:P104");
+    EXPECT_EQ(run().focus, rew_form::P104);
     EXPECT_EQ(rew.NAME.utf8(), "{VO20100} Оплата по счету 17 в т.ч. НДС 18%=1800.00");
     EXPECT_EQ(KNN1, 0);
 }
@@ -601,7 +603,7 @@ TEST_F(CheckOrderTest, BankClientChecks) {
         const char* name;
         std::function<void(RewRecord&)> edit;
         const char* message;  // empty: passes
-        const char* focus;
+        std::string_view focus;
     } cases[] = {
         {"PayerInnBlank", [](RewRecord& r) { r.INN_PLA.clear(); }, "", ""},
         {"PayerInnOrganisation", [](RewRecord& r) { r.INN_PLA = "7707083893"; }, "", ""},
@@ -612,21 +614,21 @@ TEST_F(CheckOrderTest, BankClientChecks) {
          },
          "", ""},
         {"PayerInnText", [](RewRecord& r) { r.INN_PLA = "ИНН"; },
-         "ИНН плательщика: 10/12 цифр, не с 00", "?REW:INN_PLA"},
+         "ИНН плательщика: 10/12 цифр, не с 00", rew_form::INN_PLA},
         {"PayerInnZero", [](RewRecord& r) { r.INN_PLA = "0"; },
-         "ИНН плательщика: 10/12 цифр, не с 00", "?REW:INN_PLA"},
+         "ИНН плательщика: 10/12 цифр, не с 00", rew_form::INN_PLA},
         {"PayerInnRegion00", [](RewRecord& r) { r.INN_PLA = "0012345673"; },
-         "ИНН плательщика: 10/12 цифр, не с 00", "?REW:INN_PLA"},
+         "ИНН плательщика: 10/12 цифр, не с 00", rew_form::INN_PLA},
         {"PayerInnCheckDigit", [](RewRecord& r) { r.INN_PLA = "5001007328"; },
-         "ИНН плательщика: ошибка контр. цифры", "?REW:INN_PLA"},
+         "ИНН плательщика: ошибка контр. цифры", rew_form::INN_PLA},
         {"PayerKppEightDigits", [](RewRecord& r) { r.P102 = "77360100"; },
-         "КПП плательщика (102): 0 или 9 знаков", "?REW:P102"},
+         "КПП плательщика (102): 0 или 9 знаков", rew_form::P102},
         {"PayerKppOfAnEntrepreneur",
          [](RewRecord& r) {
              r.INN_PLA = "500100732259";
              r.P102 = "500101001";
          },
-         "КПП плательщика (102) у ИП: 0", "?REW:P102"},
+         "КПП плательщика (102) у ИП: 0", rew_form::P102},
         {"PayerKppZeroOfAnEntrepreneur",
          [](RewRecord& r) {
              r.INN_PLA = "500100732259";
@@ -642,31 +644,31 @@ TEST_F(CheckOrderTest, BankClientChecks) {
          },
          "", ""},
         {"RecipientInnText", [](RewRecord& r) { r.INN_POL = "ИНН"; },
-         "ИНН получателя: 10/12 цифр, 0 или КИО", "?REW:INN_POL"},
+         "ИНН получателя: 10/12 цифр, 0 или КИО", rew_form::INN_POL},
         {"RecipientInnCheckDigit", [](RewRecord& r) { r.INN_POL = "5001007328"; },
-         "ИНН получателя: ошибка контр. цифры", "?REW:INN_POL"},
+         "ИНН получателя: ошибка контр. цифры", rew_form::INN_POL},
         {"RecipientInnTwelveCheckDigit", [](RewRecord& r) { r.INN_POL = "500100732258"; },
-         "ИНН получателя: ошибка контр. цифры", "?REW:INN_POL"},
+         "ИНН получателя: ошибка контр. цифры", rew_form::INN_POL},
         {"RecipientKppLowerCase", [](RewRecord& r) { r.P103 = "7736ab001"; },
-         "КПП получателя (103): 0 или 9 знаков", "?REW:P103"},
+         "КПП получателя (103): 0 или 9 знаков", rew_form::P103},
         {"RecipientKppLatinLetters", [](RewRecord& r) { r.P103 = "7736AB001"; }, "", ""},
         {"RecipientKppOfAnEntrepreneur",
          [](RewRecord& r) {
              r.INN_POL = "500100732259";
              r.P103 = "500101001";
          },
-         "КПП получателя (103) у ИП: 0", "?REW:P103"},
+         "КПП получателя (103) у ИП: 0", rew_form::P103},
         {"Kbk", [](RewRecord& r) { r.P104 = "18210102010011000110"; }, "", ""},
         {"KbkNineteenDigits", [](RewRecord& r) { r.P104 = "1821010201001100011"; },
-         "КБК (104): 20 цифр, не все нули", "?REW:P104"},
+         "КБК (104): 20 цифр, не все нули", rew_form::P104},
         {"KbkZeros", [](RewRecord& r) { r.P104 = "00000000000000000000"; },
-         "КБК (104): 20 цифр, не все нули", "?REW:P104"},
+         "КБК (104): 20 цифр, не все нули", rew_form::P104},
         {"OktmoZero", [](RewRecord& r) { r.P105 = "0"; }, "", ""},
         {"OktmoEleven", [](RewRecord& r) { r.P105 = "45382000001"; }, "", ""},
         {"OktmoNine", [](RewRecord& r) { r.P105 = "453820001"; },
-         "ОКТМО (105): 0 или 8/11 цифр, не нули", "?REW:P105"},
+         "ОКТМО (105): 0 или 8/11 цифр, не нули", rew_form::P105},
         {"OktmoZeros", [](RewRecord& r) { r.P105 = "00000000"; },
-         "ОКТМО (105): 0 или 8/11 цифр, не нули", "?REW:P105"},
+         "ОКТМО (105): 0 или 8/11 цифр, не нули", rew_form::P105},
     };
     // The order as the chain leaves it when every detail is right.
     rew.INN_PLA = "7707083893";
@@ -753,20 +755,20 @@ TEST_F(CheckOrderTest, RulesFollowTheOrdersDate) {
         LONG date;
         std::function<void(RewRecord&)> edit;
         const char* message;  // "" for a pass
-        const char* focus;
+        std::string_view focus;
     } cases[] = {
         {"Priority6Before", DATE(12, 30, 2013), [](RewRecord& r) { r.SORT = 6; }, "", ""},
         {"Priority6From", DATE(12, 31, 2013), [](RewRecord& r) { r.SORT = 6; },
-         "Ошибка в приоритете???", "?REW:SORT"},
+         "Ошибка в приоритете???", rew_form::SORT},
         {"Priority5From", DATE(12, 31, 2013), [](RewRecord& r) { r.SORT = 5; }, "", ""},
         {"Priority7Before", DATE(12, 30, 2013), [](RewRecord& r) { r.SORT = 7; },
-         "Ошибка в приоритете???", "?REW:SORT"},
+         "Ошибка в приоритете???", rew_form::SORT},
         {"Kbk110Before", DATE(3, 27, 2016),
          [](RewRecord& r) {
              r.P110 = "ПЕ";
              r.P104 = "18210102010011000110";
          },
-         "Нет соответствия 14-го разряда КБК", "?REW:P104"},
+         "Нет соответствия 14-го разряда КБК", rew_form::P104},
         {"Kbk110From", DATE(3, 28, 2016),
          [](RewRecord& r) {
              r.P110 = "ПЕ";
@@ -775,7 +777,7 @@ TEST_F(CheckOrderTest, RulesFollowTheOrdersDate) {
          "", ""},
         {"Status02Before", DATE(12, 31, 2023), [](RewRecord& r) { r.P101 = "02"; }, "", ""},
         {"Status02From", DATE(1, 1, 2024), [](RewRecord& r) { r.P101 = "02"; },
-         "Статус 02 в поле 101 с 01.01.2024 не применяется", "?REW:P101"},
+         "Статус 02 в поле 101 с 01.01.2024 не применяется", rew_form::P101},
         {"Status01From", DATE(1, 1, 2024), [](RewRecord& r) { r.P101 = "01"; }, "", ""},
         {"SinglePeriodBefore", DATE(12, 31, 2022),
          [](RewRecord& r) {
@@ -795,7 +797,7 @@ TEST_F(CheckOrderTest, RulesFollowTheOrdersDate) {
              r.P108 = "0";
              r.P109_1 = "0";
          },
-         "Единый налоговый счет: в поле 107 ставится 0, не период", "?REW:P107_1"},
+         "Единый налоговый счет: в поле 107 ставится 0, не период", rew_form::P107_1},
         {"SingleDoubleZeroFrom", DATE(1, 1, 2023),
          [](RewRecord& r) {
              r.N_SC_B = "03100643000000018500";
@@ -804,7 +806,7 @@ TEST_F(CheckOrderTest, RulesFollowTheOrdersDate) {
              r.P108 = "0";
              r.P109_1 = "0";
          },
-         "Единый налоговый счет: в поле 106 ставится 0", "?REW:P106"},
+         "Единый налоговый счет: в поле 106 ставится 0", rew_form::P106},
         {"SingleNumberFrom", DATE(1, 1, 2023),
          [](RewRecord& r) {
              r.N_SC_B = "03100643000000018500";
@@ -813,7 +815,7 @@ TEST_F(CheckOrderTest, RulesFollowTheOrdersDate) {
              r.P108 = "ТР0000000000123";
              r.P109_1 = "0";
          },
-         "Единый налоговый счет: в поле 108 ставится 0", "?REW:P108"},
+         "Единый налоговый счет: в поле 108 ставится 0", rew_form::P108},
         {"SingleZeroTwiceFrom", DATE(1, 1, 2023),
          [](RewRecord& r) {
              r.N_SC_B = "03100643000000018500";
@@ -823,7 +825,7 @@ TEST_F(CheckOrderTest, RulesFollowTheOrdersDate) {
              r.P109_1 = "0";
              r.P109_2 = "0";
          },
-         "Единый налоговый счет: в поле 109 ставится 0", "?REW:P109_1"},
+         "Единый налоговый счет: в поле 109 ставится 0", rew_form::P109_1},
         {"SingleZerosFrom", DATE(1, 1, 2023),
          [](RewRecord& r) {
              r.N_SC_B = "03100643000000018500";
@@ -876,7 +878,7 @@ TEST_F(CheckOrderTest, FieldTwentyTwoHoldsZeroOrAValidUin) {
         const CheckResult r = run();
         EXPECT_EQ(r.message, c.message);
         if (*c.message) {
-            EXPECT_EQ(r.focus, "?REW:UIN");
+            EXPECT_EQ(r.focus, rew_form::UIN);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "data/dictionary.h"
 #include "data/file_layouts.h"
 #include "orders/check_order.h"
+#include "orders/update_rew_controls.h"
 #include "platform/files/error_manager.h"
 #include "platform/files/record_file.h"
 #include "support/temp_workdir.h"
@@ -166,7 +167,7 @@ TEST_F(DictionaryReferencesTest, MissingReferenceFilesComeIntoBeingEmpty) {
     DictionaryReferences refs(dct);
     const CheckResult r = CheckOrder(dct.REW, refs, CheckMode::Save);
     EXPECT_EQ(r.message, "Ошибочный код БИК ???");
-    EXPECT_EQ(r.focus, "?REW:MFO_A");
+    EXPECT_EQ(r.focus, rew_form::MFO_A);
     EXPECT_TRUE(std::filesystem::exists(dir_.data() / "Mco.dat"));
     EXPECT_TRUE(messages_->titles.empty());
 }

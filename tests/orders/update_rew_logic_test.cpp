@@ -9,6 +9,7 @@
 #include "data/window_thread.h"
 #include "orders/dictionary_references.h"
 #include "orders/memory_references.h"
+#include "orders/update_rew_controls.h"
 #include "orders_ui/update_rew_fixture.h"
 #include "platform/runtime/date.h"
 #include "support/temp_workdir.h"
@@ -441,7 +442,7 @@ TEST_F(UpdateRewLogicTest, ConfirmShowsOkOnlyAfterAPassAndNamesTheFailure) {
     EXPECT_FALSE(r.passed);
     EXPECT_FALSE(f.okVisible);
     EXPECT_EQ(f.MES_REW.utf8(), "Ошибка в приоритете???");
-    EXPECT_EQ(r.focus, "?REW:SORT");
+    EXPECT_EQ(r.focus, rew_form::SORT);
     EXPECT_EQ(g().ER, 1);
 
     rew().SORT = 5;
@@ -503,7 +504,7 @@ TEST_F(UpdateRewLogicTest, EnterInABikEntryCompletesThatSide) {
     r = f.completeBank(BankSide::Payer, refs);
     EXPECT_FALSE(r.passed);
     EXPECT_EQ(f.MES_REW.utf8(), "Ошибочный код БИК ???");
-    EXPECT_EQ(r.focus, "?REW:MFO_A");
+    EXPECT_EQ(r.focus, rew_form::MFO_A);
     EXPECT_EQ(r.signal, beeps::threeTone);
     EXPECT_TRUE(rew().BANK_PLA.blank());  // no other bank's name beside an unknown BIK
 }
@@ -615,7 +616,7 @@ TEST_F(UpdateRewLogicTest, DocumentDateTheJournalCannotListIsRefused) {
         EXPECT_FALSE(f.okVisible);
         const CheckResult r = f.okPressed(refs);
         EXPECT_FALSE(r.passed);
-        EXPECT_EQ(r.focus, "?REW:D_DOK");
+        EXPECT_EQ(r.focus, rew_form::D_DOK);
     }
     g().KONTR = 1;
     rew().D_DOK = DATE(10, 10, 2074);  // the last day it lists

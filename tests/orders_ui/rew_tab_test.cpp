@@ -1,4 +1,5 @@
 #include "orders/ui/rew_tab.h"
+#include "orders/update_rew_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -103,19 +104,19 @@ class RewTabTest : public test::OrderWindowTest {
     }
     static void search(RewTab* j, const QString& payer, const QString& bank,
                        const QString& recipient, const QString& purpose) {
-        enter(j, "?NAME_P", payer);
-        enter(j, "?NAME_BNP", bank);
-        enter(j, "?NAME_POL", recipient);
-        enter(j, "?NAME_N", purpose);
-        press(j, "?Find");
+        enter(j, RewTab::kSearchPayer, payer);
+        enter(j, RewTab::kSearchPayerBank, bank);
+        enter(j, RewTab::kSearchRecipient, recipient);
+        enter(j, RewTab::kSearchPurpose, purpose);
+        press(j, RewTab::kFind);
     }
     static UpdateRewWindow* form(RewTab* j) {
         return qobject_cast<UpdateRewWindow*>(j->nestedWindow());
     }
     // The form saves what it shows without its checks ("Снять контроль", "Готово???", OK).
     static void saveWithoutChecks(UpdateRewWindow* f) {
-        press(f, "?BUTTON8");
-        press(f, "?BUTTON7");
+        press(f, rew_form::kControlOff);
+        press(f, rew_form::kConfirm);
         press(f, "?OK");
     }
 };
@@ -131,7 +132,7 @@ TEST_F(RewTabTest, ListsNewestFirstNumbersDescendingWithColumnsAndDetailPanel) {
     EXPECT_EQ(j->minimumSize(), j->units().size(396, 305));
     EXPECT_EQ(j->dct().Relate.REW.openCount(), 1);
     EXPECT_EQ(j->dct().Relate.KBP.openCount(), 1);
-    EXPECT_EQ(shown(j, "?T_DATA"), QString::fromStdString([] {
+    EXPECT_EQ(shown(j, RewTab::kToday), QString::fromStdString([] {
                   char b[16];
                   std::snprintf(b, sizeof b, "%02d/%02d/%04d", DAY(today()), MONTH(today()),
                                 YEAR(today()));
@@ -184,15 +185,15 @@ TEST_F(RewTabTest, ListsNewestFirstNumbersDescendingWithColumnsAndDetailPanel) {
     }
 
     // The panel shows the highlighted order from the row itself, and follows the highlight.
-    EXPECT_EQ(shown(j, "?REW:N_PLA"), "ООО «Ромашка»");
-    EXPECT_EQ(shown(j, "?REW:N_POL"), "ООО Энергосбыт");
-    EXPECT_EQ(shown(j, "?REW:NAME"), "Оплата электроэнергии");
-    EXPECT_EQ(shown(j, "?REW:BANK_PLA"), "АО Альфа-Банк");
-    EXPECT_EQ(shown(j, "?REW:N_BANK"), "АО Банк получателя");
+    EXPECT_EQ(shown(j, RewTab::kPayer), "ООО «Ромашка»");
+    EXPECT_EQ(shown(j, RewTab::kRecipient), "ООО Энергосбыт");
+    EXPECT_EQ(shown(j, RewTab::kPurpose), "Оплата электроэнергии");
+    EXPECT_EQ(shown(j, RewTab::kPayerBank), "АО Альфа-Банк");
+    EXPECT_EQ(shown(j, RewTab::kRecipientBank), "АО Банк получателя");
     QTest::keyClick(j->list()->view(), Qt::Key_Down);
-    EXPECT_EQ(shown(j, "?REW:N_PLA"), "ЗАО Trade House");
-    EXPECT_EQ(shown(j, "?REW:NAME"), "Оплата картриджей");
-    EXPECT_EQ(shown(j, "?REW:BANK_PLA"), "ПАО Сбербанк");
+    EXPECT_EQ(shown(j, RewTab::kPayer), "ЗАО Trade House");
+    EXPECT_EQ(shown(j, RewTab::kPurpose), "Оплата картриджей");
+    EXPECT_EQ(shown(j, RewTab::kPayerBank), "ПАО Сбербанк");
 }
 
 // A purpose of 210 characters is shown whole in the panel, wrapped over its lines.
@@ -203,13 +204,13 @@ TEST_F(RewTabTest, ThePanelShowsALongPurposeWhole) {
     storeRecords(
         std::vector{order(DATE(3, 1, 2024), "1", "ООО «Ромашка»", "ООО Получатель", whole)});
     RewTab* j = openJournal();
-    auto* label = j->controlAs<QLabel>("?REW:NAME");
+    auto* label = j->controlAs<QLabel>(RewTab::kPurpose);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text().toStdString(), whole);
     EXPECT_TRUE(label->wordWrap());
     EXPECT_LE(label->heightForWidth(label->width()), label->height());
     // Inside the panel's frame.
-    const QRect panel = j->control("?Group1")->geometry();
+    const QRect panel = j->control(RewTab::kDetails)->geometry();
     EXPECT_LE(label->geometry().bottom(), panel.bottom());
 }
 
@@ -241,32 +242,33 @@ TEST_F(RewTabTest, SearchTextsAloneAndTogetherBlanksAndCase) {
         EXPECT_EQ(rows(j), c.listed);
     }
     // The search starts from the highlighted order; what passes only above it is still shown.
-    press(j, "?ClearFind");
+    press(j, RewTab::kClearFind);
     QTest::keyClick(j->list()->view(), Qt::Key_End);
     ASSERT_EQ(highlighted(j).N_DOK.utf8(), "1");
     search(j, "", "", "энергосбыт", "");
     EXPECT_EQ(rows(j), (std::vector<std::string>{"3 ООО «Ромашка»", "9 ИП Торговцев"}));
     search(j, "", "", "", "нет такого");
     // An empty list leaves an empty panel and nothing to change or delete.
-    EXPECT_EQ(shown(j, "?REW:N_PLA"), "");
-    EXPECT_FALSE(j->control("?Change")->isEnabled());
-    EXPECT_FALSE(j->control("?Delete")->isEnabled());
+    EXPECT_EQ(shown(j, RewTab::kPayer), "");
+    EXPECT_FALSE(j->control(RewTab::kChange)->isEnabled());
+    EXPECT_FALSE(j->control(RewTab::kDelete)->isEnabled());
 }
 
 TEST_F(RewTabTest, TypingAloneRebuildsNothingAndResetEmptiesAllFour) {
     storeRecords(sampleJournal());
     RewTab* j = openJournal();
-    enter(j, "?NAME_P", "ромашка");
+    enter(j, RewTab::kSearchPayer, "ромашка");
     EXPECT_EQ(rows(j).size(), 5u);  // not rebuilt by typing
     EXPECT_TRUE(globals().NAME_P.equalsUtf8("ромашка"));
-    press(j, "?Find");
+    press(j, RewTab::kFind);
     EXPECT_EQ(rows(j).size(), 2u);
 
     search(j, "ромашка", "сбер", "ифнс", "налог");
     EXPECT_EQ(rows(j), (std::vector<std::string>{"1 ООО «Ромашка»"}));
-    press(j, "?ClearFind");
+    press(j, RewTab::kClearFind);
     EXPECT_EQ(rows(j).size(), 5u);
-    for (const char* name : {"?NAME_P", "?NAME_BNP", "?NAME_POL", "?NAME_N"})
+    for (std::string_view name : {RewTab::kSearchPayer, RewTab::kSearchPayerBank,
+                                  RewTab::kSearchRecipient, RewTab::kSearchPurpose})
         EXPECT_EQ(shown(j, name), "") << name;
     const Globals& g = globals();
     EXPECT_TRUE(g.NAME_P.blank() && g.NAME_BNP.blank() && g.NAME_POL.blank() && g.NAME_N.blank());
@@ -277,14 +279,14 @@ TEST_F(RewTabTest, SearchTextsSurviveClosingAndReopening) {
     RewTab* j = openJournal();
     search(j, "", "", "поставщик", "бумаги");
     ASSERT_EQ(rows(j).size(), 1u);
-    press(j, "?Close");
+    press(j, RewTab::kClose);
     EXPECT_EQ(files::globalErrors().procedureName(), "");
     // The place is kept under the procedure's name.
     EXPECT_TRUE(ui::iniMgr().fetch("rew_tab").x.has_value());
 
     RewTab* again = openJournal();
-    EXPECT_EQ(shown(again, "?NAME_POL"), "поставщик");
-    EXPECT_EQ(shown(again, "?NAME_N"), "бумаги");
+    EXPECT_EQ(shown(again, RewTab::kSearchRecipient), "поставщик");
+    EXPECT_EQ(shown(again, RewTab::kSearchPurpose), "бумаги");
     EXPECT_EQ(rows(again), (std::vector<std::string>{"2 ООО «ТОРГ-СЕРВИС»"}));
 }
 
@@ -294,39 +296,39 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
 
     // Insert: no standard recipient carried over, the form on the journal's thread.
     j->thread().handOver.K_POL = 5;
-    press(j, "?Insert");
+    press(j, RewTab::kInsert);
     UpdateRewWindow* f = form(j);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->request(), Request::Insert);
     EXPECT_EQ(&f->thread(), &j->thread());
     EXPECT_EQ(j->thread().handOver.K_POL, 0);
-    enter(f, "?REW:D_DOK", "05/03/2024");
-    enter(f, "?REW:N_PLA", "ООО Новый плательщик");
-    enter(f, "?REW:NAME", "Оплата новая");
+    enter(f, rew_form::D_DOK, "05/03/2024");
+    enter(f, rew_form::N_PLA, "ООО Новый плательщик");
+    enter(f, rew_form::NAME, "Оплата новая");
     saveWithoutChecks(f);
     EXPECT_EQ(j->nestedWindow(), nullptr);
     ASSERT_EQ(rows(j).front(), "100 ООО Новый плательщик");  // newest: at the top, highlighted
     EXPECT_EQ(j->list()->currentRow(), 0);
-    EXPECT_EQ(shown(j, "?REW:N_PLA"), "ООО Новый плательщик");
-    EXPECT_EQ(shown(j, "?REW:NAME"), "Оплата новая");
+    EXPECT_EQ(shown(j, RewTab::kPayer), "ООО Новый плательщик");
+    EXPECT_EQ(shown(j, RewTab::kPurpose), "Оплата новая");
 
     // Change the order below it: the row and the panel show the new values.
     QTest::keyClick(j->list()->view(), Qt::Key_Down);
-    ASSERT_EQ(shown(j, "?REW:N_PLA"), "ООО «Ромашка»");
-    press(j, "?Change");
+    ASSERT_EQ(shown(j, RewTab::kPayer), "ООО «Ромашка»");
+    press(j, RewTab::kChange);
     f = form(j);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->request(), Request::Change);
-    enter(f, "?REW:N_PLA", "ООО «Лютик»");
-    enter(f, "?REW:SUMMA", "77.00");
+    enter(f, rew_form::N_PLA, "ООО «Лютик»");
+    enter(f, rew_form::SUMMA, "77.00");
     saveWithoutChecks(f);
     EXPECT_EQ(rows(j)[1], "3 ООО «Лютик»");
     EXPECT_EQ(j->list()->currentRow(), 1);
     EXPECT_EQ(cell(j, 1, 5), "77.00");
-    EXPECT_EQ(shown(j, "?REW:N_PLA"), "ООО «Лютик»");
+    EXPECT_EQ(shown(j, RewTab::kPayer), "ООО «Лютик»");
 
     // Delete: the form opens for deleting with PRI_DEL = 1; after it, PRI_DEL is 0 again.
-    press(j, "?Delete");
+    press(j, RewTab::kDelete);
     f = form(j);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->request(), Request::Delete);
@@ -339,8 +341,8 @@ TEST_F(RewTabTest, InsertChangeDeleteThroughTheFormRefreshListAndPanel) {
                                                  "1 ООО «Ромашка»"}));
     EXPECT_EQ(readRecords<RewRecord>().size(), 6u);
     // The panel shows the row now highlighted, not the deleted order.
-    EXPECT_NE(shown(j, "?REW:N_PLA"), "ООО «Лютик»");
-    EXPECT_EQ(shown(j, "?REW:N_PLA").toStdString(), highlighted(j).N_PLA.utf8());
+    EXPECT_NE(shown(j, RewTab::kPayer), "ООО «Лютик»");
+    EXPECT_EQ(shown(j, RewTab::kPayer).toStdString(), highlighted(j).N_PLA.utf8());
 }
 
 // Each journal keeps the form's flags of its own: a deletion pending in one journal, control
@@ -351,16 +353,16 @@ TEST_F(RewTabTest, TwoJournalsKeepTheirOwnFormFlags) {
     RewTab* b = openJournal();
     ASSERT_NE(&a->thread(), &b->thread());
 
-    press(a, "?Delete");
+    press(a, RewTab::kDelete);
     UpdateRewWindow* deleting = form(a);
     ASSERT_NE(deleting, nullptr);
-    press(b, "?Insert");
+    press(b, RewTab::kInsert);
     UpdateRewWindow* adding = form(b);
     ASSERT_NE(adding, nullptr);
     EXPECT_FALSE(adding->control("?OK")->isVisible());  // no OK before the checks pass
-    press(adding, "?BUTTON7");
+    press(adding, rew_form::kConfirm);
     EXPECT_FALSE(adding->control("?OK")->isVisible());  // the empty order was checked
-    EXPECT_NE(shown(adding, "?MES_REW"), "Нажмите ОК для записи в базу");
+    EXPECT_NE(shown(adding, rew_form::kMessage), "Нажмите ОК для записи в базу");
     EXPECT_EQ(b->thread().form.ER, 1);
     EXPECT_EQ(a->thread().form.ER, 0);
     EXPECT_EQ(a->thread().form.PRI_DEL, 1);
@@ -368,12 +370,12 @@ TEST_F(RewTabTest, TwoJournalsKeepTheirOwnFormFlags) {
     EXPECT_EQ(readRecords<RewRecord>().size(), 6u);
 
     // Control switched off in a form of journal A leaves journal B's form checking.
-    press(a, "?Insert");
+    press(a, RewTab::kInsert);
     UpdateRewWindow* unchecked = form(a);
     ASSERT_NE(unchecked, nullptr);
-    press(unchecked, "?BUTTON8");
+    press(unchecked, rew_form::kControlOff);
     EXPECT_EQ(a->thread().form.KONTR, 1);
-    press(adding, "?BUTTON7");
+    press(adding, rew_form::kConfirm);
     EXPECT_FALSE(adding->control("?OK")->isVisible());
     EXPECT_EQ(b->thread().form.KONTR, 0);
     press(adding, "?CANCEL");
@@ -414,34 +416,34 @@ TEST_F(RewTabTest, TwoJournalsOnTwoThreadsEachWithItsFormClosedInEitherOrder) {
         QPointer<RewTab> b = openJournal();
         ASSERT_NE(&a->thread(), &b->thread());
         QTest::keyClick(a->list()->view(), Qt::Key_Down);
-        press(a, "?Change");
-        press(b, "?Insert");
+        press(a, RewTab::kChange);
+        press(b, RewTab::kInsert);
         QPointer<UpdateRewWindow> fa = form(a);
         QPointer<UpdateRewWindow> fb = form(b);
         ASSERT_TRUE(fa && fb);
         EXPECT_EQ(&fa->thread(), &a->thread());
         EXPECT_EQ(&fb->thread(), &b->thread());
         // Each form works on its own thread's buffer.
-        EXPECT_EQ(shown(fa, "?REW:N_PLA"), "ЗАО Trade House");
-        EXPECT_EQ(shown(fb, "?REW:N_PLA"), "");
+        EXPECT_EQ(shown(fa, rew_form::N_PLA), "ЗАО Trade House");
+        EXPECT_EQ(shown(fb, rew_form::N_PLA), "");
 
         QPointer<RewTab> first = firstEndsFirst ? a : b;
         QPointer<RewTab> second = firstEndsFirst ? b : a;
         QPointer<UpdateRewWindow> firstForm = firstEndsFirst ? fa : fb;
         QPointer<UpdateRewWindow> secondForm = firstEndsFirst ? fb : fa;
         press(firstForm, "?CANCEL");
-        press(first, "?Close");
+        press(first, RewTab::kClose);
         flush();
         EXPECT_FALSE(first);
         ASSERT_TRUE(second && secondForm);
         // The other journal and its form go on: the form saves and its journal shows it.
-        enter(secondForm, "?REW:N_PLA", "ООО Второй");
+        enter(secondForm, rew_form::N_PLA, "ООО Второй");
         saveWithoutChecks(secondForm);
         EXPECT_TRUE(secondForm.isNull() || !secondForm->isVisible());
         const auto listed = rows(second);
         const std::string saved = firstEndsFirst ? "100 ООО Второй" : "10 ООО Второй";
         EXPECT_NE(std::find(listed.begin(), listed.end(), saved), listed.end());
-        press(second, "?Close");
+        press(second, RewTab::kClose);
         flush();
         EXPECT_FALSE(second);
         // Put the journal back as it was for the next round.

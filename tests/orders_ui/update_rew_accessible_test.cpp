@@ -5,6 +5,7 @@
 #include <map>
 
 #include "orders/ui/update_rew.h"
+#include "orders/update_rew_controls.h"
 #include "orders_ui/order_window_test.h"
 #include "platform/ui/accessible_names.h"
 #include "platform/ui/browse_list.h"
@@ -45,12 +46,12 @@ TEST_F(UpdateRewAccessibleTest, EveryControlOfTheFormHasANameOfItsOwn) {
     }
     EXPECT_GT(named, 50);
     // The payer's and the recipient's fields say whose they are.
-    const std::pair<const char*, const char*> expected[] = {
-        {"?REW:N_SC_A", "Счет плательщика"},
-        {"?REW:N_SC_B", "Счет получателя"},
-        {"?REW:BANK_PLA", "Наименование банка плательщика"},
-        {"?REW:SUMMA", "Сумма платежа"},
-        {"?BUTTON7", "Готово???"},
+    const std::pair<std::string_view, const char*> expected[] = {
+        {rew_form::N_SC_A, "Счет плательщика"},
+        {rew_form::N_SC_B, "Счет получателя"},
+        {rew_form::BANK_PLA, "Наименование банка плательщика"},
+        {rew_form::SUMMA, "Сумма платежа"},
+        {rew_form::kConfirm, "Готово???"},
     };
     for (const auto& [control, name] : expected)
         EXPECT_EQ(accessible(form->control(control), QAccessible::Name), QString::fromUtf8(name))

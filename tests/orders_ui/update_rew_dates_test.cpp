@@ -9,6 +9,7 @@
 
 #include "calendar/ui/calendar_window.h"
 #include "orders/ui/update_rew.h"
+#include "orders/update_rew_controls.h"
 #include "orders_ui/order_window_test.h"
 #include "platform/runtime/date.h"
 #include "support/active_window.h"
@@ -51,7 +52,7 @@ class UpdateRewDatesTest : public test::OrderWindowTest {
     }
 
     LONG field(std::string_view name) const {
-        return name == "?REW:D_DOK" ? thread_.dct.REW.D_DOK : thread_.dct.REW.D_PLA;
+        return name == rew_form::D_DOK ? thread_.dct.REW.D_DOK : thread_.dct.REW.D_PLA;
     }
 
     WindowThread thread_;
@@ -60,7 +61,7 @@ class UpdateRewDatesTest : public test::OrderWindowTest {
 
 TEST_F(UpdateRewDatesTest, OpensOnTheFieldsDateAndWritesTheChosenOne) {
     // 15 March 2005 lies above the day numbers of the year 2000: it is the date opened on.
-    for (const char* name : {"?REW:D_DOK", "?REW:D_PLA"}) {
+    for (std::string_view name : {rew_form::D_DOK, rew_form::D_PLA}) {
         SCOPED_TRACE(name);
         openOrder(DATE(3, 15, 2005), DATE(3, 15, 2005));
         CalendarWindow* calendar = doubleClick(name);
@@ -85,7 +86,7 @@ TEST_F(UpdateRewDatesTest, OpensOnTheFieldsDateAndWritesTheChosenOne) {
 }
 
 TEST_F(UpdateRewDatesTest, LeavingTheCalendarLeavesTheField) {
-    for (const char* name : {"?REW:D_DOK", "?REW:D_PLA"}) {
+    for (std::string_view name : {rew_form::D_DOK, rew_form::D_PLA}) {
         for (const char* how : {"Esc", "leave button", "close box"}) {
             SCOPED_TRACE(std::string(name) + ", " + how);
             openOrder(DATE(3, 15, 2005), 0);
@@ -111,24 +112,24 @@ TEST_F(UpdateRewDatesTest, LeavingTheCalendarLeavesTheField) {
 
 TEST_F(UpdateRewDatesTest, AnEmptyFieldOpensOnToday) {
     openOrder(DATE(3, 15, 2005), 0);
-    CalendarWindow* calendar = doubleClick("?REW:D_PLA");
+    CalendarWindow* calendar = doubleClick(rew_form::D_PLA);
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->state().lastDate(), today());
 }
 
 TEST_F(UpdateRewDatesTest, OnlyTheLeftButtonOpensTheCalendar) {
     openOrder(DATE(3, 15, 2005), 0);
-    EXPECT_EQ(doubleClick("?REW:D_DOK", Qt::RightButton), nullptr);
-    EXPECT_EQ(doubleClick("?REW:D_PLA", Qt::MiddleButton), nullptr);
+    EXPECT_EQ(doubleClick(rew_form::D_DOK, Qt::RightButton), nullptr);
+    EXPECT_EQ(doubleClick(rew_form::D_PLA, Qt::MiddleButton), nullptr);
     EXPECT_EQ(form_->nestedWindow(), nullptr);
 }
 
 TEST_F(UpdateRewDatesTest, ADateTypedButNotTakenIsTheOneOpenedOn) {
     openOrder(DATE(3, 15, 2005), 0);
-    QLineEdit* text = textOf("?REW:D_PLA");
+    QLineEdit* text = textOf(rew_form::D_PLA);
     text->setFocus();
     test::typeText(text, "01/02/2006");
-    CalendarWindow* calendar = doubleClick("?REW:D_PLA");
+    CalendarWindow* calendar = doubleClick(rew_form::D_PLA);
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->state().lastDate(), DATE(2, 1, 2006));
     QTest::keyClick(calendar->control("?OKBUTTON"), Qt::Key_Return);

@@ -8,6 +8,7 @@
 
 #include "data/file_layouts.h"
 #include "orders/ui/update_rew_layout.h"
+#include "orders/update_rew_controls.h"
 #include "platform/system/qt_text.h"
 
 namespace pordex {
@@ -30,16 +31,16 @@ TEST(UpdateRewLayout, NinetySevenControlsWithUniqueNamesInTheirPlaces) {
         }
     }
     // The numbers the form's code refers to.
-    EXPECT_EQ(controls[3 - 1].name, "?BUTTON10");
-    EXPECT_EQ(controls[17 - 1].name, "?BUTTON13");
-    EXPECT_EQ(controls[67 - 1].name, "?MES_REW");
-    EXPECT_EQ(controls[84 - 1].name, "?REW:D_DOK");
+    EXPECT_EQ(controls[3 - 1].name, rew_form::kRememberPayer);
+    EXPECT_EQ(controls[17 - 1].name, rew_form::kCalculator);
+    EXPECT_EQ(controls[67 - 1].name, rew_form::kMessage);
+    EXPECT_EQ(controls[84 - 1].name, rew_form::D_DOK);
     EXPECT_EQ(controls[90 - 1].name, "?OK");
     EXPECT_TRUE(controls[90 - 1].hidden);
     EXPECT_EQ(controls[92 - 1].text, "Готово???");
-    EXPECT_EQ(controls[94 - 1].name, "?REW:UIN");
+    EXPECT_EQ(controls[94 - 1].name, rew_form::UIN);
     EXPECT_EQ(controls[94 - 1].tooltip.back(), "0, если УИН нет");
-    EXPECT_EQ(controls[96 - 1].name, "?REW:NAZ_PL");
+    EXPECT_EQ(controls[96 - 1].name, rew_form::NAZ_PL);
     EXPECT_EQ(controls[97 - 1].text, "ЕНП");
 }
 
@@ -108,7 +109,7 @@ TEST(UpdateRewLayout, SpinListsFitTheFieldsTheyWrite) {
 // The tax-rate entry explains its three cases over five lines.
 TEST(UpdateRewLayout, TheTaxRateTooltipHasFiveLines) {
     const auto controls = updateRewControls();
-    const auto nds = std::ranges::find(controls, "?REW:NDS", &ui::ControlDecl::name);
+    const auto nds = std::ranges::find(controls, rew_form::NDS, &ui::ControlDecl::name);
     ASSERT_NE(nds, controls.end());
     EXPECT_EQ(nds->tooltip.size(), 5u);
 }

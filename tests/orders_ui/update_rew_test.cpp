@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "data/standard_recipients.h"
+#include "orders/update_rew_controls.h"
 #include "orders_ui/order_window_test.h"
 #include "orders_ui/update_rew_fixture.h"
 #include "platform/runtime/date.h"
@@ -62,17 +63,17 @@ class UpdateRewTest : public test::OrderWindowTest {
     }
     // The order a user would type: every field the checks ask for.
     void typeCompleteOrder() {
-        enter("?REW:MFO_A", "041234567");
-        enter("?REW:N_SC_A", QString::fromUtf8(test::kPayerAccount.data()));
-        enter("?REW:N_PLA", "ООО Ромашка");
-        enter("?REW:MFO_B", "044525225");
-        enter("?REW:N_SC_B", QString::fromUtf8(test::kRecipientAccount.data()));
-        enter("?REW:INN_POL", "7702000004");
-        enter("?REW:N_POL", "ООО Получатель");
-        enter("?REW:SORT", "5");
-        enter("?REW:NDS", "-1");
-        enter("?REW:SUMMA", "1000.00");
-        enter("?REW:NAME", "Оплата по счету 17");
+        enter(rew_form::MFO_A, "041234567");
+        enter(rew_form::N_SC_A, QString::fromUtf8(test::kPayerAccount.data()));
+        enter(rew_form::N_PLA, "ООО Ромашка");
+        enter(rew_form::MFO_B, "044525225");
+        enter(rew_form::N_SC_B, QString::fromUtf8(test::kRecipientAccount.data()));
+        enter(rew_form::INN_POL, "7702000004");
+        enter(rew_form::N_POL, "ООО Получатель");
+        enter(rew_form::SORT, "5");
+        enter(rew_form::NDS, "-1");
+        enter(rew_form::SUMMA, "1000.00");
+        enter(rew_form::NAME, "Оплата по счету 17");
     }
 
     // The print file gets its one record when printing starts, so the preview shows: leave it.
@@ -96,19 +97,19 @@ TEST_F(UpdateRewTest, NewOrderIsNumberedAndSavedOnlyAfterTheChecksPass) {
     storeRecords(journal(11));
     open(Request::Insert);
     EXPECT_EQ(form_->windowTitle(), "Добавить???");
-    EXPECT_EQ(shown("?REW:N_DOK"), "12");
-    EXPECT_EQ(shown("?REW:N_D"), "N");
+    EXPECT_EQ(shown(rew_form::N_DOK), "12");
+    EXPECT_EQ(shown(rew_form::N_D), "N");
     EXPECT_FALSE(okVisible());
-    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:N_D"));  // the first entry
+    EXPECT_EQ(QApplication::focusWidget(), ctl(rew_form::N_D));  // the first entry
 
     typeCompleteOrder();
-    enter("?REW:D_DOK", "15/03/2024");
-    press("?BUTTON7");
+    enter(rew_form::D_DOK, "15/03/2024");
+    press(rew_form::kConfirm);
     EXPECT_TRUE(okVisible());
-    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
+    EXPECT_EQ(shown(rew_form::kMessage), "Нажмите ОК для записи в базу");
     // The checks completed the bank names.
-    EXPECT_EQ(shown("?REW:BANK_PLA"), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
-    EXPECT_EQ(shown("?REW:N_BANK"), "ПАО СБЕРБАНК г.Москва");
+    EXPECT_EQ(shown(rew_form::BANK_PLA), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
+    EXPECT_EQ(shown(rew_form::N_BANK), "ПАО СБЕРБАНК г.Москва");
 
     press("?OK");
     ASSERT_EQ(response_, UpdateRewWindow::RequestCompleted);
@@ -129,23 +130,23 @@ TEST_F(UpdateRewTest, NewOrderIsNumberedAndSavedOnlyAfterTheChecksPass) {
 TEST_F(UpdateRewTest, FailingCheckShowsItsMessageSignalAndFocus) {
     open(Request::Insert);
     typeCompleteOrder();
-    enter("?REW:SORT", "9");
-    press("?BUTTON7");
-    EXPECT_EQ(shown("?MES_REW"), "Ошибка в приоритете???");
+    enter(rew_form::SORT, "9");
+    press(rew_form::kConfirm);
+    EXPECT_EQ(shown(rew_form::kMessage), "Ошибка в приоритете???");
     EXPECT_EQ(sys::recentBeeps(), (std::vector<sys::BeepCall>{{200, 20}, {300, 20}, {200, 20}}));
-    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:SORT"));
+    EXPECT_EQ(QApplication::focusWidget(), ctl(rew_form::SORT));
     EXPECT_FALSE(okVisible());
 
     // A required field left empty: the message line names it, the high beep sounds and the
     // message line flashes (the bell is often not heard), the focus goes to that field.
     sys::clearRecentBeeps();
-    enter("?REW:SORT", "5");
-    enter("?REW:INN_POL", "");
-    press("?BUTTON7");
-    EXPECT_EQ(shown("?MES_REW"), "Не заполнено: ИНН получателя");
-    EXPECT_TRUE(ctl("?MES_REW")->property("flashing").toBool());
+    enter(rew_form::SORT, "5");
+    enter(rew_form::INN_POL, "");
+    press(rew_form::kConfirm);
+    EXPECT_EQ(shown(rew_form::kMessage), "Не заполнено: ИНН получателя");
+    EXPECT_TRUE(ctl(rew_form::kMessage)->property("flashing").toBool());
     EXPECT_EQ(sys::recentBeeps(), (std::vector<sys::BeepCall>{{1000, 16}}));
-    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:INN_POL"));
+    EXPECT_EQ(QApplication::focusWidget(), ctl(rew_form::INN_POL));
     EXPECT_FALSE(okVisible());
     EXPECT_TRUE(readRecords<RewRecord>().empty());
 }
@@ -156,67 +157,67 @@ TEST_F(UpdateRewTest, BankClientChecksShowAsTheChainsOwn) {
     open(Request::Insert);
     typeCompleteOrder();
     const struct {
-        const char* control;
+        std::string_view control;
         const char* wrong;
         const char* message;
         const char* right;
     } steps[] = {
-        {"?REW:INN_PLA", "1234567890", "ИНН плательщика: ошибка контр. цифры", "7707083893"},
-        {"?REW:P102", "77360100", "КПП плательщика (102): 0 или 9 знаков", "773601001"},
-        {"?REW:INN_POL", "5001007328", "ИНН получателя: ошибка контр. цифры", "7727406020"},
-        {"?REW:P104", "1821010201001100011", "КБК (104): 20 цифр, не все нули", ""},
-        {"?REW:P105", "453820001", "ОКТМО (105): 0 или 8/11 цифр, не нули", "45382000"},
+        {rew_form::INN_PLA, "1234567890", "ИНН плательщика: ошибка контр. цифры", "7707083893"},
+        {rew_form::P102, "77360100", "КПП плательщика (102): 0 или 9 знаков", "773601001"},
+        {rew_form::INN_POL, "5001007328", "ИНН получателя: ошибка контр. цифры", "7727406020"},
+        {rew_form::P104, "1821010201001100011", "КБК (104): 20 цифр, не все нули", ""},
+        {rew_form::P105, "453820001", "ОКТМО (105): 0 или 8/11 цифр, не нули", "45382000"},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.control);
         sys::clearRecentBeeps();
         enter(s.control, QString::fromUtf8(s.wrong));
-        press("?BUTTON7");
-        EXPECT_EQ(shown("?MES_REW"), QString::fromUtf8(s.message));
-        EXPECT_TRUE(ctl("?MES_REW")->property("flashing").toBool());
+        press(rew_form::kConfirm);
+        EXPECT_EQ(shown(rew_form::kMessage), QString::fromUtf8(s.message));
+        EXPECT_TRUE(ctl(rew_form::kMessage)->property("flashing").toBool());
         EXPECT_EQ(sys::recentBeeps(), (std::vector<sys::BeepCall>{{150, 16}}));
         EXPECT_EQ(QApplication::focusWidget(), ctl(s.control));
         EXPECT_EQ(shown(s.control), QString::fromUtf8(s.wrong)) << "what was typed stays";
         EXPECT_FALSE(okVisible());
         enter(s.control, QString::fromUtf8(s.right));
     }
-    press("?BUTTON7");
-    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
+    press(rew_form::kConfirm);
+    EXPECT_EQ(shown(rew_form::kMessage), "Нажмите ОК для записи в базу");
     EXPECT_TRUE(okVisible());
     EXPECT_TRUE(readRecords<RewRecord>().empty());
 }
 
 TEST_F(UpdateRewTest, ANewOrderShowsTodaysDate) {
     open(Request::Insert);
-    EXPECT_EQ(shown("?REW:D_DOK"), QString::fromStdString(format("d6", today())));
+    EXPECT_EQ(shown(rew_form::D_DOK), QString::fromStdString(format("d6", today())));
 }
 
 // Enter in a BIK entry fills that side's bank at once, the name following a changed BIK; an
 // unknown BIK says so on the message line and leaves the focus in the entry.
 TEST_F(UpdateRewTest, EnterInABikEntryCompletesTheBank) {
     open(Request::Insert);
-    enter("?REW:MFO_B", "044525225");
-    EXPECT_EQ(shown("?REW:N_BANK"), "ПАО СБЕРБАНК г.Москва");
-    EXPECT_EQ(shown("?REW:K_SC_B"), "30101810400000000225");
-    EXPECT_EQ(shown("?REW:BANK_PLA"), "");
-    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:MFO_B"));
+    enter(rew_form::MFO_B, "044525225");
+    EXPECT_EQ(shown(rew_form::N_BANK), "ПАО СБЕРБАНК г.Москва");
+    EXPECT_EQ(shown(rew_form::K_SC_B), "30101810400000000225");
+    EXPECT_EQ(shown(rew_form::BANK_PLA), "");
+    EXPECT_EQ(QApplication::focusWidget(), ctl(rew_form::MFO_B));
 
-    enter("?REW:MFO_B", "041234567");  // another bank
-    EXPECT_EQ(shown("?REW:N_BANK"), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
-    EXPECT_EQ(shown("?REW:K_SC_B"), "30101810400000000567");
+    enter(rew_form::MFO_B, "041234567");  // another bank
+    EXPECT_EQ(shown(rew_form::N_BANK), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
+    EXPECT_EQ(shown(rew_form::K_SC_B), "30101810400000000567");
 
     // Enter again on a BIK already taken completes as well.
-    enter("?REW:N_BANK", "Набрано");
-    ctl("?REW:MFO_B")->setFocus();
-    QTest::keyClick(ctl("?REW:MFO_B"), Qt::Key_Return);
-    EXPECT_EQ(shown("?REW:N_BANK"), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
+    enter(rew_form::N_BANK, "Набрано");
+    ctl(rew_form::MFO_B)->setFocus();
+    QTest::keyClick(ctl(rew_form::MFO_B), Qt::Key_Return);
+    EXPECT_EQ(shown(rew_form::N_BANK), "ПАО \"БАНК ПЛАТЕЛЬЩИКА\"");
 
     sys::clearRecentBeeps();
-    enter("?REW:MFO_A", "999999567");
-    EXPECT_EQ(shown("?MES_REW"), "Ошибочный код БИК ???");
+    enter(rew_form::MFO_A, "999999567");
+    EXPECT_EQ(shown(rew_form::kMessage), "Ошибочный код БИК ???");
     EXPECT_EQ(sys::recentBeeps(), (std::vector<sys::BeepCall>{{200, 30}, {300, 30}, {200, 30}}));
-    EXPECT_EQ(shown("?REW:BANK_PLA"), "");
-    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:MFO_A"));
+    EXPECT_EQ(shown(rew_form::BANK_PLA), "");
+    EXPECT_EQ(QApplication::focusWidget(), ctl(rew_form::MFO_A));
 }
 
 // An amount has no sign: a minus is refused as the entry refuses letters, and the order keeps
@@ -225,16 +226,16 @@ TEST_F(UpdateRewTest, TheAmountEntryRefusesAMinus) {
     open(Request::Insert);
     typeCompleteOrder();
     for (const char* typed : {"-100", "100-", "- 5,00"}) {
-        enter("?REW:SUMMA", QString::fromLatin1(typed));
+        enter(rew_form::SUMMA, QString::fromLatin1(typed));
         EXPECT_EQ(+thread_.dct.REW.SUMMA, 1000.00) << typed;
-        EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:SUMMA")) << typed;
+        EXPECT_EQ(QApplication::focusWidget(), ctl(rew_form::SUMMA)) << typed;
     }
     // Control off, Готово??? and OK are refused while the minus is on screen: each names the
     // entry, none acts on the amount the order held before.
-    for (const char* button : {"?BUTTON8", "?BUTTON7"}) {
+    for (std::string_view button : {rew_form::kControlOff, rew_form::kConfirm}) {
         press(button);
-        EXPECT_EQ(shown("?MES_REW"), "Неверное значение: Сумма платежа") << button;
-        EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:SUMMA")) << button;
+        EXPECT_EQ(shown(rew_form::kMessage), "Неверное значение: Сумма платежа") << button;
+        EXPECT_EQ(QApplication::focusWidget(), ctl(rew_form::SUMMA)) << button;
     }
     EXPECT_FALSE(okVisible());
     EXPECT_EQ(thread_.form.KONTR, 0);
@@ -254,28 +255,28 @@ TEST_F(UpdateRewTest, ButtonsTakeTheEntryBeingEdited) {
         QTest::keyClick(e, Qt::Key_Delete);
         test::typeText(e, text);
     };
-    auto* ready = ctl<QPushButton>("?BUTTON7");
+    auto* ready = ctl<QPushButton>(rew_form::kConfirm);
     ASSERT_NE(ready, nullptr);
 
-    typeWithoutLeaving("?REW:SUMMA", "2500.00");
+    typeWithoutLeaving(rew_form::SUMMA, "2500.00");
     ready->click();
     flush();
     EXPECT_EQ(+thread_.dct.REW.SUMMA, 2500.00);
-    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
+    EXPECT_EQ(shown(rew_form::kMessage), "Нажмите ОК для записи в базу");
     EXPECT_TRUE(okVisible());
 
     // The payer's account made wrong and "Готово???" pressed at once: the checks see it.
-    typeWithoutLeaving("?REW:N_SC_A", "40702810900000000013");
+    typeWithoutLeaving(rew_form::N_SC_A, "40702810900000000013");
     ready->click();
     flush();
-    EXPECT_EQ(shown("?MES_REW"), "Некорр.счет плательщ.(по ключу)");
+    EXPECT_EQ(shown(rew_form::kMessage), "Некорр.счет плательщ.(по ключу)");
     EXPECT_FALSE(okVisible());
 
     // Fixed, checked, and the amount changed once more: OK pressed at once saves that amount.
-    typeWithoutLeaving("?REW:N_SC_A", QString::fromUtf8(test::kPayerAccount.data()));
-    press("?BUTTON7");
+    typeWithoutLeaving(rew_form::N_SC_A, QString::fromUtf8(test::kPayerAccount.data()));
+    press(rew_form::kConfirm);
     ASSERT_TRUE(okVisible());
-    typeWithoutLeaving("?REW:SUMMA", "3000.00");
+    typeWithoutLeaving(rew_form::SUMMA, "3000.00");
     ctl<QPushButton>("?OK")->click();
     flush();
     ASSERT_EQ(response_, UpdateRewWindow::RequestCompleted);
@@ -287,12 +288,12 @@ TEST_F(UpdateRewTest, ButtonsTakeTheEntryBeingEdited) {
 TEST_F(UpdateRewTest, OkThatFailsItsChecksKeepsTheFormOpen) {
     open(Request::Insert);
     typeCompleteOrder();
-    press("?BUTTON7");
+    press(rew_form::kConfirm);
     ASSERT_TRUE(okVisible());
-    enter("?REW:N_SC_A", "40702810900000000013");  // wrong key
+    enter(rew_form::N_SC_A, "40702810900000000013");  // wrong key
     press("?OK");
     EXPECT_FALSE(response_.has_value());
-    EXPECT_EQ(shown("?MES_REW"), "Некорр.счет плательщ.(по ключу)");
+    EXPECT_EQ(shown(rew_form::kMessage), "Некорр.счет плательщ.(по ключу)");
     EXPECT_EQ(sys::recentBeeps(), (std::vector<sys::BeepCall>{{150, 16}}));
     EXPECT_TRUE(okVisible());  // a failed OK leaves it as it was
     EXPECT_TRUE(readRecords<RewRecord>().empty());
@@ -307,15 +308,15 @@ TEST_F(UpdateRewTest, ChosenPayerAndRecipientShowInTheirFields) {
     thread_.handOver.PLAT = 2;
     thread_.handOver.K_POL = 7;
     open(Request::Insert);
-    EXPECT_EQ(shown("?REW:N_SC_A"), QString::fromUtf8(test::kPayerAccount.data()));
-    EXPECT_EQ(shown("?REW:N_PLA"), "ООО Ландыш");
-    EXPECT_EQ(shown("?REW:MFO_A"), "041234567");
-    EXPECT_EQ(shown("?REW:P102"), "770101001");  // the list's KPP, with a status or without
-    EXPECT_EQ(shown("?REW:N_SC_B"), QString::fromUtf8(test::kRecipientAccount.data()));
-    EXPECT_EQ(shown("?REW:MFO_B"), "044525225");
-    EXPECT_EQ(shown("?REW:N_BANK"), "ПАО СБЕРБАНК г.Москва");
-    EXPECT_EQ(shown("?REW:P103"), "770201001");
-    EXPECT_EQ(shown("?REW:P105"), "");
+    EXPECT_EQ(shown(rew_form::N_SC_A), QString::fromUtf8(test::kPayerAccount.data()));
+    EXPECT_EQ(shown(rew_form::N_PLA), "ООО Ландыш");
+    EXPECT_EQ(shown(rew_form::MFO_A), "041234567");
+    EXPECT_EQ(shown(rew_form::P102), "770101001");  // the list's KPP, with a status or without
+    EXPECT_EQ(shown(rew_form::N_SC_B), QString::fromUtf8(test::kRecipientAccount.data()));
+    EXPECT_EQ(shown(rew_form::MFO_B), "044525225");
+    EXPECT_EQ(shown(rew_form::N_BANK), "ПАО СБЕРБАНК г.Москва");
+    EXPECT_EQ(shown(rew_form::P103), "770201001");
+    EXPECT_EQ(shown(rew_form::P105), "");
     EXPECT_EQ(thread_.handOver.PLAT, 0);
     EXPECT_EQ(thread_.handOver.K_POL, 0);
 }
@@ -325,7 +326,7 @@ TEST_F(UpdateRewTest, DeleteModeShowsOkAtOnceAndDeletesWithoutChecks) {
     thread_.form.PRI_DEL = 1;
     open(Request::Delete, 1);
     EXPECT_EQ(form_->windowTitle(), "Удалить???");
-    EXPECT_EQ(shown("?REW:N_DOK"), "2");
+    EXPECT_EQ(shown(rew_form::N_DOK), "2");
     EXPECT_TRUE(okVisible());
     press("?OK");
     EXPECT_EQ(response_, UpdateRewWindow::RequestCompleted);
@@ -342,9 +343,9 @@ TEST_F(UpdateRewTest, ChangeWritesBackTheOrder) {
     storeRecords(journal(3));
     open(Request::Change, 2);
     EXPECT_EQ(form_->windowTitle(), "Изменить???");
-    press("?BUTTON8");  // the journal's orders are not complete
-    press("?BUTTON7");
-    enter("?REW:SUMMA", "12345.67");
+    press(rew_form::kControlOff);  // the journal's orders are not complete
+    press(rew_form::kConfirm);
+    enter(rew_form::SUMMA, "12345.67");
     press("?OK");
     EXPECT_EQ(response_, UpdateRewWindow::RequestCompleted);
     const auto orders = readRecords<RewRecord>();
@@ -355,19 +356,19 @@ TEST_F(UpdateRewTest, ChangeWritesBackTheOrder) {
 
 TEST_F(UpdateRewTest, ControlOffLetsAnIncompleteOrderBeSaved) {
     open(Request::Insert);
-    press("?BUTTON8");
-    EXPECT_EQ(shown("?MES_REW"), "Контроль снят !!!");
+    press(rew_form::kControlOff);
+    EXPECT_EQ(shown(rew_form::kMessage), "Контроль снят !!!");
     EXPECT_FALSE(okVisible());
-    press("?BUTTON7");
+    press(rew_form::kConfirm);
     EXPECT_TRUE(okVisible());
-    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
+    EXPECT_EQ(shown(rew_form::kMessage), "Нажмите ОК для записи в базу");
     EXPECT_TRUE(sys::recentBeeps().empty());
 
-    press("?BUTTON14");
-    EXPECT_EQ(shown("?MES_REW"), "Контроль восстановлен !!!");
+    press(rew_form::kControlOn);
+    EXPECT_EQ(shown(rew_form::kMessage), "Контроль восстановлен !!!");
     EXPECT_FALSE(okVisible());
-    press("?BUTTON8");
-    press("?BUTTON7");
+    press(rew_form::kControlOff);
+    press(rew_form::kConfirm);
     press("?OK");
     EXPECT_EQ(response_, UpdateRewWindow::RequestCompleted);
     const auto orders = readRecords<RewRecord>();
@@ -380,8 +381,8 @@ TEST_F(UpdateRewTest, ControlOffLetsAnIncompleteOrderBeSaved) {
 
 TEST_F(UpdateRewTest, CloseCancelsAndClearsTheSwitch) {
     open(Request::Insert);
-    press("?BUTTON8");
-    enter("?REW:N_POL", "ООО Черновик");
+    press(rew_form::kControlOff);
+    enter(rew_form::N_POL, "ООО Черновик");
     press("?CANCEL");
     EXPECT_EQ(response_, UpdateRewWindow::RequestCancelled);
     EXPECT_EQ(thread_.form.KONTR, 0);
@@ -392,21 +393,21 @@ TEST_F(UpdateRewTest, CloseCancelsAndClearsTheSwitch) {
 // press says the recipient is listed.
 TEST_F(UpdateRewTest, RememberRecipientActsOnlyWhenPressed) {
     open(Request::Insert);
-    enter("?REW:N_SC_B", QString::fromUtf8(test::kRecipientAccount.data()));
-    enter("?REW:N_POL", "ООО Получатель");
-    enter("?REW:MFO_B", "044525225");
+    enter(rew_form::N_SC_B, QString::fromUtf8(test::kRecipientAccount.data()));
+    enter(rew_form::N_POL, "ООО Получатель");
+    enter(rew_form::MFO_B, "044525225");
     // Reading order: "Напечатать" stands before it on the top row.
-    ctl("?BUTTON4")->setFocus();
-    QTest::keyClick(ctl("?BUTTON4"), Qt::Key_Tab);
+    ctl(rew_form::kPrint)->setFocus();
+    QTest::keyClick(ctl(rew_form::kPrint), Qt::Key_Tab);
     flush();
-    ASSERT_EQ(QApplication::focusWidget(), ctl("?BUTTON3"));
+    ASSERT_EQ(QApplication::focusWidget(), ctl(rew_form::kRememberRecipient));
     EXPECT_TRUE(readRecords<PolRecord>().empty());
-    EXPECT_NE(shown("?MES_REW"), "Задание выполнено");
+    EXPECT_NE(shown(rew_form::kMessage), "Задание выполнено");
 
-    press("?BUTTON3");
-    EXPECT_EQ(shown("?MES_REW"), "Задание выполнено");
-    press("?BUTTON3");
-    EXPECT_EQ(shown("?MES_REW"), "Получатель с этим счетом уже в списке");
+    press(rew_form::kRememberRecipient);
+    EXPECT_EQ(shown(rew_form::kMessage), "Задание выполнено");
+    press(rew_form::kRememberRecipient);
+    EXPECT_EQ(shown(rew_form::kMessage), "Получатель с этим счетом уже в списке");
     const auto list = readRecords<PolRecord>();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(+list[0].NOMER, 1);
@@ -416,12 +417,12 @@ TEST_F(UpdateRewTest, RememberRecipientActsOnlyWhenPressed) {
 
 TEST_F(UpdateRewTest, RememberPayerOnPress) {
     open(Request::Insert);
-    enter("?REW:N_SC_A", QString::fromUtf8(test::kPayerAccount.data()));
-    enter("?REW:N_PLA", "ООО Ромашка");
-    press("?BUTTON10");
-    EXPECT_EQ(shown("?MES_REW"), "Задание выполнено");
-    press("?BUTTON10");
-    EXPECT_EQ(shown("?MES_REW"), "Плательщик с этим счетом уже в списке");
+    enter(rew_form::N_SC_A, QString::fromUtf8(test::kPayerAccount.data()));
+    enter(rew_form::N_PLA, "ООО Ромашка");
+    press(rew_form::kRememberPayer);
+    EXPECT_EQ(shown(rew_form::kMessage), "Задание выполнено");
+    press(rew_form::kRememberPayer);
+    EXPECT_EQ(shown(rew_form::kMessage), "Плательщик с этим счетом уже в списке");
     const auto payers = readRecords<KbpRecord>();
     ASSERT_EQ(payers.size(), 1u);
     EXPECT_EQ(payers[0].N_PLA.utf8(), "ООО Ромашка");
@@ -430,36 +431,37 @@ TEST_F(UpdateRewTest, RememberPayerOnPress) {
 TEST_F(UpdateRewTest, HistoryKeyRestoresAFieldFromTheLastSavedOrder) {
     open(Request::Insert);
     typeCompleteOrder();
-    enter("?REW:N_POL", "ООО Альфа");
-    press("?BUTTON7");
+    enter(rew_form::N_POL, "ООО Альфа");
+    press(rew_form::kConfirm);
     press("?OK");
     ASSERT_EQ(response_, UpdateRewWindow::RequestCompleted);
     flush();
 
     open(Request::Insert);
-    EXPECT_EQ(shown("?REW:N_POL"), "");
-    QWidget* name = ctl("?REW:N_POL");
+    EXPECT_EQ(shown(rew_form::N_POL), "");
+    QWidget* name = ctl(rew_form::N_POL);
     name->setFocus();
     QTest::keyClick(name, Qt::Key_Apostrophe, Qt::ControlModifier);
-    EXPECT_EQ(shown("?REW:N_POL"), "ООО Альфа");
+    EXPECT_EQ(shown(rew_form::N_POL), "ООО Альфа");
     EXPECT_EQ(thread_.dct.REW.N_POL.utf8(), "ООО Альфа");
     // The number is the form's own, not the history's.
-    EXPECT_EQ(shown("?REW:N_DOK"), "2");
+    EXPECT_EQ(shown(rew_form::N_DOK), "2");
 }
 
 TEST_F(UpdateRewTest, SpinBoxesWriteTheirCodesIntoTheFields) {
     open(Request::Insert);
     struct Case {
-        const char* spin;
-        const char* entry;
+        std::string_view spin;
+        std::string_view entry;
         int steps;
         const char* want;
     };
-    for (const Case c :
-         {Case{"?REW:P101:2", "?REW:P101", 1, "01"}, Case{"?REW:P106:2", "?REW:P106", 3, "ЗД"},
-          Case{"?REW:P107_1:2", "?REW:P107_1", 5, "МС"}, Case{"?REW:P108:2", "?REW:P108", 2, "ТР"},
-          Case{"?REW:P110:2", "?REW:P110", 8, "ИШ"},
-          Case{"?REW:STRI:2", "?REW:STRI", 1, "срочно"}}) {
+    for (const Case c : {Case{rew_form::P101_2, rew_form::P101, 1, "01"},
+                         Case{rew_form::P106_2, rew_form::P106, 3, "ЗД"},
+                         Case{rew_form::P107_1_2, rew_form::P107_1, 5, "МС"},
+                         Case{rew_form::P108_2, rew_form::P108, 2, "ТР"},
+                         Case{rew_form::P110_2, rew_form::P110, 8, "ИШ"},
+                         Case{rew_form::STRI_2, rew_form::STRI, 1, "срочно"}}) {
         SCOPED_TRACE(c.spin);
         auto* spin = ctl<QAbstractSpinBox>(c.spin);
         ASSERT_NE(spin, nullptr);
@@ -469,23 +471,23 @@ TEST_F(UpdateRewTest, SpinBoxesWriteTheirCodesIntoTheFields) {
     EXPECT_EQ(thread_.dct.REW.P110.utf8(), "ИШ");
     // An order of before 10.09.2021 is offered the older kinds of payment; the underscore line
     // is cut to the field's ten characters.
-    enter("?REW:D_DOK", "01/03/2015");
-    auto* stri = ctl<QAbstractSpinBox>("?REW:STRI:2");
+    enter(rew_form::D_DOK, "01/03/2015");
+    auto* stri = ctl<QAbstractSpinBox>(rew_form::STRI_2);
     stri->stepUp();  // "срочно" is not on the older list: the first step takes its first value
     stri->stepUp();
-    EXPECT_EQ(shown("?REW:STRI"), "ЭЛЕКТРОННО");
+    EXPECT_EQ(shown(rew_form::STRI), "ЭЛЕКТРОННО");
     for (int i = 0; i < 3; ++i) stri->stepUp();
     EXPECT_EQ(thread_.dct.REW.STRI.raw(), std::string(10, '_'));
-    EXPECT_EQ(shown("?REW:STRI"), QString(10, QLatin1Char('_')));
+    EXPECT_EQ(shown(rew_form::STRI), QString(10, QLatin1Char('_')));
 }
 
 TEST_F(UpdateRewTest, CopyShowsTheCopysNumberAndAmount) {
     storeRecords(journal(11));
     open(Request::Change, 0);
-    press("?BUTTON9");
-    EXPECT_EQ(shown("?MES_REW"), "П/п скопировано");
-    EXPECT_EQ(shown("?REW:N_DOK"), "12??");
-    EXPECT_EQ(shown("?REW:SUMMA"), "0.01");
+    press(rew_form::kCopy);
+    EXPECT_EQ(shown(rew_form::kMessage), "П/п скопировано");
+    EXPECT_EQ(shown(rew_form::N_DOK), "12??");
+    EXPECT_EQ(shown(rew_form::SUMMA), "0.01");
     EXPECT_EQ(readRecords<RewRecord>().size(), 12u);
 }
 
@@ -493,25 +495,25 @@ TEST_F(UpdateRewTest, PrintTakesTheSnapshotAndResetsTheFormAfterwards) {
     storeRecords(journal(4));
     storeRecords(std::vector{test::payer(3, test::kPayerAccount, "ООО Ландыш")});
     open(Request::Insert);
-    auto* spin108 = ctl<QAbstractSpinBox>("?REW:P108:2");
+    auto* spin108 = ctl<QAbstractSpinBox>(rew_form::P108_2);
     spin108->stepUp();
     spin108->stepUp();  // "ТР": a document number, so no number sign on paper
-    enter("?REW:SUMMA", "1500.25");
-    press("?BUTTON8");
+    enter(rew_form::SUMMA, "1500.25");
+    press(rew_form::kControlOff);
     thread_.handOver.PLAT =
         3;  // chosen in the payers' list meanwhile: the reset after printing takes it
-    press("?BUTTON4");
+    press(rew_form::kPrint);
     closePreview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return thread_.handOver.PLAT == 0; }));
     EXPECT_EQ(globals().N_DOK_REW.utf8(), "5");
     EXPECT_EQ(globals().SUMMA_REW, 1500.25);
     EXPECT_EQ(globals().G108.utf8(), "ТР");
     EXPECT_TRUE(globals().N_D.blank());
-    EXPECT_EQ(shown("?REW:N_PLA"), "ООО Ландыш");
-    EXPECT_EQ(shown("?MES_REW"), "");
+    EXPECT_EQ(shown(rew_form::N_PLA), "ООО Ландыш");
+    EXPECT_EQ(shown(rew_form::kMessage), "");
 
     spin108->stepDown();  // "00"
-    press("?BUTTON4");
+    press(rew_form::kPrint);
     closePreview();
     ASSERT_TRUE(QTest::qWaitFor([&] { return globals().N_D.equalsUtf8("N"); }));
 }
@@ -521,12 +523,12 @@ TEST_F(UpdateRewTest, PrintAndCalculatorTakeWhatIsStillBeingTyped) {
     sys::setProgramStarter([](const std::string&) { return true; });
     open(Request::Insert);
     struct Case {
-        const char* button;
-        const char* entry;
+        std::string_view button;
+        std::string_view entry;
         const char* typed;
     };
-    for (const Case c : {Case{"?BUTTON4", "?REW:N_POL", "ООО Печать"},
-                         Case{"?BUTTON13", "?REW:N_PLA", "ООО Счёт"}}) {
+    for (const Case c : {Case{rew_form::kPrint, rew_form::N_POL, "ООО Печать"},
+                         Case{rew_form::kCalculator, rew_form::N_PLA, "ООО Счёт"}}) {
         SCOPED_TRACE(c.button);
         auto* e = ctl<QLineEdit>(c.entry);
         e->setFocus();
@@ -554,15 +556,17 @@ TEST_F(UpdateRewTest, EntriesAndCodeListsShowTheirLongestValuesWhole) {
         return e->cursorPositionAt(QPoint(e->contentsRect().left() + 3, e->height() / 2)) == 0;
     };
     struct Case {
-        const char* control;
+        std::string_view control;
         const char* longest;
     };
     for (const Case c :
-         {Case{"?REW:N_SC_A", "40702810900000000012"}, Case{"?REW:K_SC_B", "30101810400000000225"},
-          Case{"?REW:P104", "18210102010011000110"}, Case{"?REW:INN_POL", "500100732259"},
-          Case{"?REW:MFO_A", "044525225"}, Case{"?REW:P105", "45286555000"},
-          Case{"?REW:D_PLA", "28/08/2024"}, Case{"?REW:N_DOK", "12345"}, Case{"?REW:P110", "ИШ"},
-          Case{"?REW:P107_1", "МС"}, Case{"?REW:P106", "ЗД"}, Case{"?REW:SUMMA", "1,234,567.89"}}) {
+         {Case{rew_form::N_SC_A, "40702810900000000012"},
+          Case{rew_form::K_SC_B, "30101810400000000225"},
+          Case{rew_form::P104, "18210102010011000110"}, Case{rew_form::INN_POL, "500100732259"},
+          Case{rew_form::MFO_A, "044525225"}, Case{rew_form::P105, "45286555000"},
+          Case{rew_form::D_PLA, "28/08/2024"}, Case{rew_form::N_DOK, "12345"},
+          Case{rew_form::P110, "ИШ"}, Case{rew_form::P107_1, "МС"}, Case{rew_form::P106, "ЗД"},
+          Case{rew_form::SUMMA, "1,234,567.89"}}) {
         SCOPED_TRACE(c.control);
         auto* e = ctl<QLineEdit>(c.control);
         ASSERT_NE(e, nullptr);
@@ -570,7 +574,7 @@ TEST_F(UpdateRewTest, EntriesAndCodeListsShowTheirLongestValuesWhole) {
     }
     for (const ui::Control& c : form_->controls()) {
         auto* spin = qobject_cast<ui::ValueSpin*>(c.widget);
-        if (!spin || spin->values().empty() || c.decl->name == "?REW:STRI:2") continue;
+        if (!spin || spin->values().empty() || c.decl->name == rew_form::STRI_2) continue;
         SCOPED_TRACE(std::string(c.decl->name));
         auto* text = spin->findChild<QLineEdit*>();
         ASSERT_NE(text, nullptr);
@@ -592,17 +596,17 @@ TEST_F(UpdateRewTest, CalculatorStartsWithoutWaitingOrSaysItIsMissing) {
     open(Request::Insert);
 
     qputenv("PATH", QByteArray::fromStdString(bin.string()));
-    press("?BUTTON13");
+    press(rew_form::kCalculator);
     EXPECT_TRUE(started.empty());
-    EXPECT_EQ(shown("?MES_REW"), QString::fromUtf8(kNoCalculator.data()));
+    EXPECT_EQ(shown(rew_form::kMessage), QString::fromUtf8(kNoCalculator.data()));
 
     { std::ofstream(bin / "galculator") << "#!/bin/sh\n"; }
     std::filesystem::permissions(bin / "galculator", std::filesystem::perms::owner_all);
-    press("?BUTTON13");
+    press(rew_form::kCalculator);
     qputenv("PATH", path);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], "galculator");
-    EXPECT_EQ(shown("?MES_REW"), "");
+    EXPECT_EQ(shown(rew_form::kMessage), "");
 }
 
 TEST_F(UpdateRewTest, WindowHasItsDesignedSizeAsMinimumAndRemembersItsPlace) {
@@ -638,15 +642,16 @@ TEST_F(UpdateRewTest, TaxPaymentIsSavedAsTypedAndAClosedAccountNamesItsReplaceme
 
     open(Request::Insert);
     typeCompleteOrder();
-    enter("?REW:MFO_B", "017003983");
-    enter("?REW:N_SC_B", "03100643000000018500");
+    enter(rew_form::MFO_B, "017003983");
+    enter(rew_form::N_SC_B, "03100643000000018500");
     // On the single tax account fields 106 to 109 are each "0".
-    for (const char* field : {"?REW:P106", "?REW:P107_1", "?REW:P108", "?REW:P109_1"})
+    for (std::string_view field :
+         {rew_form::P106, rew_form::P107_1, rew_form::P108, rew_form::P109_1})
         enter(field, "0");
-    press("?BUTTON7");
-    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
-    EXPECT_EQ(shown("?REW:N_SC_B"), "03100643000000018500");
-    EXPECT_EQ(shown("?REW:K_SC_B"), "40102810445370000059");
+    press(rew_form::kConfirm);
+    EXPECT_EQ(shown(rew_form::kMessage), "Нажмите ОК для записи в базу");
+    EXPECT_EQ(shown(rew_form::N_SC_B), "03100643000000018500");
+    EXPECT_EQ(shown(rew_form::K_SC_B), "40102810445370000059");
     press("?OK");
     ASSERT_EQ(response_, UpdateRewWindow::RequestCompleted);
     const auto orders = readRecords<RewRecord>();
@@ -656,17 +661,17 @@ TEST_F(UpdateRewTest, TaxPaymentIsSavedAsTypedAndAClosedAccountNamesItsReplaceme
 
     open(Request::Insert);
     typeCompleteOrder();
-    enter("?REW:MFO_B", "044525001");
-    press("?BUTTON7");
+    enter(rew_form::MFO_B, "044525001");
+    press(rew_form::kConfirm);
     const QString message =
         QStringLiteral("Этот корсчет банка закрыт??? Новый: 044525225 30101810400000000225");
-    EXPECT_EQ(shown("?MES_REW"), message);
-    auto* line = ctl<QLabel>("?MES_REW");
+    EXPECT_EQ(shown(rew_form::kMessage), message);
+    auto* line = ctl<QLabel>(rew_form::kMessage);
     ASSERT_NE(line, nullptr);
     EXPECT_LE(line->fontMetrics().horizontalAdvance(message), line->contentsRect().width())
         << "the message line shows it whole";
-    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:K_SC_B"));
-    EXPECT_EQ(shown("?REW:MFO_B"), "044525001") << "the user decides on the replacement";
+    EXPECT_EQ(QApplication::focusWidget(), ctl(rew_form::K_SC_B));
+    EXPECT_EQ(shown(rew_form::MFO_B), "044525001") << "the user decides on the replacement";
     EXPECT_FALSE(okVisible());
 }
 
@@ -685,44 +690,44 @@ TEST_F(UpdateRewTest, TheSingleTaxPaymentAndTheRulesOfTheOrdersDate) {
     storeRecords(std::vector{Bl2Record{3100}});
     storeRecords(std::vector<PolRecord>(standardRecipients().begin(), standardRecipients().end()));
     open(Request::Insert);
-    auto* kinds = ctl<ui::ValueSpin>("?REW:STRI:2");
+    auto* kinds = ctl<ui::ValueSpin>(rew_form::STRI_2);
     ASSERT_NE(kinds, nullptr);
 
-    enter("?REW:D_DOK", "01/03/2015");
+    enter(rew_form::D_DOK, "01/03/2015");
     EXPECT_EQ(kinds->values().size(), 5u);
-    EXPECT_TRUE(ctl("?REW:P110")->isEnabled());
-    EXPECT_TRUE(ctl("?REW:P110:2")->isEnabled());
-    press("?BUTTON15");
-    EXPECT_EQ(shown("?MES_REW"), "ЕНП уплачивается с 01.01.2023");
+    EXPECT_TRUE(ctl(rew_form::P110)->isEnabled());
+    EXPECT_TRUE(ctl(rew_form::P110_2)->isEnabled());
+    press(rew_form::kSingleTax);
+    EXPECT_EQ(shown(rew_form::kMessage), "ЕНП уплачивается с 01.01.2023");
 
-    enter("?REW:D_DOK", "10/12/2026");
+    enter(rew_form::D_DOK, "10/12/2026");
     EXPECT_EQ(kinds->values(), (std::vector<std::string>{" ", "срочно"}));
-    EXPECT_FALSE(ctl("?REW:P110")->isEnabled());
-    EXPECT_FALSE(ctl("?REW:P110:2")->isEnabled());
-    press("?BUTTON15");
-    EXPECT_EQ(shown("?REW:N_SC_B"), "03100643000000018500");
-    EXPECT_EQ(shown("?REW:K_SC_B"), "40102810445370000059");
-    EXPECT_EQ(shown("?REW:N_BANK"), "УФК по Тульской области");
-    EXPECT_EQ(shown("?REW:P104"), "18201061201010000510");
-    EXPECT_EQ(shown("?REW:UIN"), "0");
-    EXPECT_EQ(shown("?REW:P108"), "0");
+    EXPECT_FALSE(ctl(rew_form::P110)->isEnabled());
+    EXPECT_FALSE(ctl(rew_form::P110_2)->isEnabled());
+    press(rew_form::kSingleTax);
+    EXPECT_EQ(shown(rew_form::N_SC_B), "03100643000000018500");
+    EXPECT_EQ(shown(rew_form::K_SC_B), "40102810445370000059");
+    EXPECT_EQ(shown(rew_form::N_BANK), "УФК по Тульской области");
+    EXPECT_EQ(shown(rew_form::P104), "18201061201010000510");
+    EXPECT_EQ(shown(rew_form::UIN), "0");
+    EXPECT_EQ(shown(rew_form::P108), "0");
 
-    enter("?REW:MFO_A", "041234567");
-    enter("?REW:N_SC_A", QString::fromUtf8(test::kPayerAccount.data()));
-    enter("?REW:N_PLA", "ООО Ромашка");
-    enter("?REW:SORT", "6");
-    enter("?REW:NDS", "-1");
-    enter("?REW:SUMMA", "1000.00");
-    press("?BUTTON7");
-    EXPECT_EQ(shown("?MES_REW"), "Ошибка в приоритете???");
-    enter("?REW:SORT", "5");
-    enter("?REW:UIN", "18209965201234567890");
-    press("?BUTTON7");
-    EXPECT_EQ(shown("?MES_REW"), "Код (22): неверный контрольный разряд УИН");
-    EXPECT_EQ(QApplication::focusWidget(), ctl("?REW:UIN"));
-    enter("?REW:UIN", "0");
-    press("?BUTTON7");
-    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
+    enter(rew_form::MFO_A, "041234567");
+    enter(rew_form::N_SC_A, QString::fromUtf8(test::kPayerAccount.data()));
+    enter(rew_form::N_PLA, "ООО Ромашка");
+    enter(rew_form::SORT, "6");
+    enter(rew_form::NDS, "-1");
+    enter(rew_form::SUMMA, "1000.00");
+    press(rew_form::kConfirm);
+    EXPECT_EQ(shown(rew_form::kMessage), "Ошибка в приоритете???");
+    enter(rew_form::SORT, "5");
+    enter(rew_form::UIN, "18209965201234567890");
+    press(rew_form::kConfirm);
+    EXPECT_EQ(shown(rew_form::kMessage), "Код (22): неверный контрольный разряд УИН");
+    EXPECT_EQ(QApplication::focusWidget(), ctl(rew_form::UIN));
+    enter(rew_form::UIN, "0");
+    press(rew_form::kConfirm);
+    EXPECT_EQ(shown(rew_form::kMessage), "Нажмите ОК для записи в базу");
     press("?OK");
     const auto orders = readRecords<RewRecord>();
     ASSERT_EQ(orders.size(), 1u);
@@ -760,18 +765,18 @@ TEST_F(UpdateRewTest, ChecksAndSaveWaitForAHeldFileWithoutFreezing) {
     };
 
     sqlite3* other = hold("DATA/Bik.dat");
-    press("?BUTTON7");
+    press(rew_form::kConfirm);
     ASSERT_NE(note(), nullptr);
     EXPECT_EQ(note()->parentWidget(), form_.data());
     QTest::qWait(200);
     EXPECT_FALSE(okVisible());
-    EXPECT_EQ(shown("?MES_REW"), "");
+    EXPECT_EQ(shown(rew_form::kMessage), "");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     QTRY_VERIFY_WITH_TIMEOUT(okVisible(), 2000);
     EXPECT_EQ(note(), nullptr);
-    EXPECT_EQ(shown("?MES_REW"), "Нажмите ОК для записи в базу");
-    EXPECT_EQ(shown("?REW:N_BANK"), "ПАО СБЕРБАНК г.Москва");
+    EXPECT_EQ(shown(rew_form::kMessage), "Нажмите ОК для записи в базу");
+    EXPECT_EQ(shown(rew_form::N_BANK), "ПАО СБЕРБАНК г.Москва");
 
     other = hold("DATA/Rew.dat");
     press("?OK");

@@ -46,23 +46,28 @@ ControlDecl detail(std::string_view field, std::string_view picture, int x, int 
             .picture = picture};
 }
 
-const std::vector<ControlDecl>& declaredControls() {
+}  // namespace
+
+const std::vector<ControlDecl>& RewTab::declaredControls() {
+    // A search text typed alone rebuilds nothing: it counts from the next read of the list.
+    const ui::Handler typed = ui::handler<&RewTab::searchTyped>();
     static const std::vector<ControlDecl> c = {
         prompt("Поиск по фрагменту имен", 2, 1, Color::Blue),
         prompt("Плательщика:", 100, 2),
-        searchEntry("?NAME_P", "NAME_P", 2, 9),
+        ui::on(searchEntry(kSearchPayer, "NAME_P", 2, 9), typed),
         prompt("Банка плательщика:", 79, 14),
-        searchEntry("?NAME_BNP", "NAME_BNP", 14, 10),
+        ui::on(searchEntry(kSearchPayerBank, "NAME_BNP", 14, 10), typed),
         prompt("Получателя:", 107, 25),
-        searchEntry("?NAME_POL", "NAME_POL", 26, 9),
-        searchEntry("?NAME_N", "NAME_N", 38, 9),
-        button("?Find", "Поиск", 295, 12, 59, 11, Color::Blue),
-        button("?ClearFind", "Сброс результатов поиска", 295, 24, 101, 14, Color::Purple),
+        ui::on(searchEntry(kSearchRecipient, "NAME_POL", 26, 9), typed),
+        ui::on(searchEntry(kSearchPurpose, "NAME_N", 38, 9), typed),
+        button(kFind, "Поиск", 295, 12, 59, 11, Color::Blue, ui::handler<&RewTab::find>()),
+        button(kClearFind, "Сброс результатов поиска", 295, 24, 101, 14, Color::Purple,
+               ui::handler<&RewTab::clearFind>()),
         prompt("Текущая дата:", 297, 2),
         // Designed at x 353 for a face whose digits are narrower; moved in so that the year
         // is not cut at the window's edge.
         {.kind = ControlKind::String,
-         .name = "?T_DATA",
+         .name = kToday,
          .x = 350,
          .y = 0,
          .w = 46,
@@ -73,7 +78,7 @@ const std::vector<ControlDecl>& declaredControls() {
         {.kind = ControlKind::Tab, .name = "?Tab:1"},
         prompt("Назначения платежа:", 75, 37),
         {.kind = ControlKind::List,
-         .name = "?Browse:1",
+         .name = kList,
          .x = 0,
          .y = 58,
          .w = 376,
@@ -119,32 +124,30 @@ const std::vector<ControlDecl>& declaredControls() {
                       .indent = 1,
                       .headerAlign = Align::Center}},
          .locator = true},
-        button("?Insert", "&Добавить", 166, 211, 56, 11),
-        button("?Change", "&Изменить", 229, 211, 51, 11),
-        button("?Delete", "&Удалить", 283, 210, 45, 12),
-        button("?Close", "Закрыть", 331, 211, 45, 10),
+        button(kInsert, "&Добавить", 166, 211, 56, 11),
+        button(kChange, "&Изменить", 229, 211, 51, 11),
+        button(kDelete, "&Удалить", 283, 210, 45, 12),
+        button(kClose, "Закрыть", 331, 211, 45, 10),
         {.kind = ControlKind::Group,
-         .name = "?Group1",
+         .name = kDetails,
          .text = "Расшифровка платежа",
          .x = 1,
          .y = 226,
          .w = 395,
          .h = 78},
         prompt("От кого:", 3, 234, Color::Blue),
-        detail("?REW:N_PLA", "s160", 31, 234, 359),
+        detail(kPayer, "s160", 31, 234, 359),
         prompt("Банк:", 4, 244, Color::Blue),
-        detail("?REW:BANK_PLA", "s80", 25, 244, 367),
+        detail(kPayerBank, "s80", 25, 244, 367),
         prompt("Кому:", 3, 254, Color::Blue),
-        detail("?REW:N_BANK", "s80", 23, 254, 360),
-        detail("?REW:N_POL", "s160", 3, 264, 389),
+        detail(kRecipientBank, "s80", 23, 254, 360),
+        detail(kRecipient, "s160", 3, 264, 389),
         prompt("За что:", 2, 273, Color::Blue),
         // Three lines: a purpose of 210 characters is shown whole, wrapped.
-        detail("?REW:NAME", "s210", 26, 273, 368, 26),
+        detail(kPurpose, "s210", 26, 273, 368, 26),
     };
     return c;
 }
-
-}  // namespace
 
 ui::WindowDecl RewTab::decl() {
     return {.procedure = "rew_tab",
@@ -168,7 +171,7 @@ RewTab::RewTab(WindowThread& thread, ui::WindowProcedure* caller)
 }
 
 ui::BrowseList* RewTab::list() const {
-    return controlAs<ui::BrowseList>("?Browse:1");
+    return controlAs<ui::BrowseList>(kList);
 }
 
 void RewTab::init() {
@@ -181,9 +184,9 @@ void RewTab::init() {
 
 void RewTab::opened() {
     ui::BrowseList* l = list();
-    l->setInsertButton("?Insert");
-    l->setChangeButton("?Change");
-    l->setDeleteButton("?Delete");
+    l->setInsertButton(kInsert);
+    l->setChangeButton(kChange);
+    l->setDeleteButton(kDelete);
     l->setUpdateProcedure([](ui::WindowProcedure& caller) -> ui::WindowProcedure* {
         return new UpdateRewWindow(threadOf(caller), &caller);
     });
@@ -199,16 +202,16 @@ void RewTab::opened() {
         resetSteps();
         display();
     });
-    setCancelControl("?Close");
+    setCancelControl(kClose);
     // A group's frame runs through the middle of its title, so the first line of the panel,
     // designed just below the title, stays clear of it.
-    if (QWidget* g = control("?Group1")) {
+    if (QWidget* g = control(kDetails)) {
         g->setStyleSheet(QStringLiteral(
             "QGroupBox { border: 1px solid palette(mid); margin-top: 0.5em; }"
             "QGroupBox::title { subcontrol-origin: margin; left: 4px; padding: 0px 1px; }"));
         g->setFont(font());
     }
-    if (auto* purpose = controlAs<QLabel>("?REW:NAME")) purpose->setWordWrap(true);
+    if (auto* purpose = controlAs<QLabel>(kPurpose)) purpose->setWordWrap(true);
     takeSearch();
 }
 
@@ -226,31 +229,22 @@ void RewTab::takeSearch() {
     if (ui::BrowseList* l = list()) l->setFilter(JournalSearch::fromGlobals().filter());
 }
 
-void RewTab::takeAccepted(int control) {
-    static constexpr std::string_view kSearchEntries[] = {"?NAME_P", "?NAME_BNP", "?NAME_POL",
-                                                          "?NAME_N"};
-    for (std::string_view name : kSearchEntries) {
-        // A search text typed alone rebuilds nothing: it counts from the next read of the list.
-        if (control == controlNumber(name)) {
-            takeSearch();
-            return;
-        }
-    }
-    if (control == controlNumber("?Find")) {
-        updateVariables();
-        takeSearch();
-        list()->refresh();
-        return;
-    }
-    if (control == controlNumber("?ClearFind")) {
-        updateVariables();
-        clearSearchTexts();
-        takeSearch();
-        display();
-        list()->refresh();
-        return;
-    }
-    WindowProcedure::takeAccepted(control);
+void RewTab::searchTyped() {
+    takeSearch();
+}
+
+void RewTab::find() {
+    updateVariables();
+    takeSearch();
+    list()->refresh();
+}
+
+void RewTab::clearFind() {
+    updateVariables();
+    clearSearchTexts();
+    takeSearch();
+    display();
+    list()->refresh();
 }
 
 void RewTab::kill() {

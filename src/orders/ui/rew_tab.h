@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "data/window_thread.h"
 #include "platform/runtime/types.h"
 #include "platform/ui/browse_list.h"
@@ -14,6 +17,27 @@ namespace pordex {
 class RewTab : public ProgramWindow<ui::WindowProcedure> {
     Q_OBJECT
   public:
+    // The controls code and tests reach.
+    static constexpr std::string_view kSearchPayer = "?NAME_P";
+    static constexpr std::string_view kSearchPayerBank = "?NAME_BNP";
+    static constexpr std::string_view kSearchRecipient = "?NAME_POL";
+    static constexpr std::string_view kSearchPurpose = "?NAME_N";
+    static constexpr std::string_view kFind = "?Find";
+    static constexpr std::string_view kClearFind = "?ClearFind";
+    static constexpr std::string_view kToday = "?T_DATA";
+    static constexpr std::string_view kList = "?Browse:1";
+    static constexpr std::string_view kInsert = "?Insert";
+    static constexpr std::string_view kChange = "?Change";
+    static constexpr std::string_view kDelete = "?Delete";
+    static constexpr std::string_view kClose = "?Close";
+    static constexpr std::string_view kDetails = "?Group1";
+    // The highlighted order in the panel below the list.
+    static constexpr std::string_view kPayer = "?REW:N_PLA";
+    static constexpr std::string_view kPayerBank = "?REW:BANK_PLA";
+    static constexpr std::string_view kRecipientBank = "?REW:N_BANK";
+    static constexpr std::string_view kRecipient = "?REW:N_POL";
+    static constexpr std::string_view kPurpose = "?REW:NAME";
+
     static ui::WindowDecl decl();
 
     RewTab(WindowThread& thread, ui::WindowProcedure* caller);
@@ -27,10 +51,15 @@ class RewTab : public ProgramWindow<ui::WindowProcedure> {
   protected:
     void init() override;
     void opened() override;
-    void takeAccepted(int control) override;
     void kill() override;
 
   private:
+    static const std::vector<ui::ControlDecl>& declaredControls();
+
+    // The controls' handlers.
+    void searchTyped();
+    void find();
+    void clearFind();
     // The list's record test follows the search texts as they now stand.
     void takeSearch();
     // The journal's own part of a reset: the date and the delete flag.

@@ -21,6 +21,7 @@
 #include "lists/ui/pol_tab.h"
 #include "orders/dictionary_references.h"
 #include "orders/ui/update_rew_layout.h"
+#include "orders/update_rew_controls.h"
 #include "orders/update_rew_logic.h"
 #include "platform/system/beep.h"
 #include "platform/system/program_start.h"
@@ -59,19 +60,19 @@ void UpdateRewWindow::init() {
 
 void UpdateRewWindow::opened() {
     UpdateForm::opened();  // primes a new order, marked "N"
-    setOkControl("?OK");
-    setCancelControl("?CANCEL");
+    setOkControl(rew_form::kOk);
+    setCancelControl(rew_form::kClose);
     // Every data control but the message line has the field history: the form's default.
 
     // One tab only: the sheet is a frame behind the fields, with no tab to choose.
-    if (auto* sheet = controlAs<QTabWidget>("?CURRENTTAB")) {
+    if (auto* sheet = controlAs<QTabWidget>(rew_form::kSheet)) {
         sheet->setTabBarAutoHide(true);
         sheet->setFocusPolicy(Qt::NoFocus);
     }
     // An amount has no sign.
-    if (auto* summa = controlAs<ui::PictureEntry>("?REW:SUMMA")) summa->setRefusesMinus(true);
+    if (auto* summa = controlAs<ui::PictureEntry>(rew_form::SUMMA)) summa->setRefusesMinus(true);
     // The choose buttons drop an earlier choice and the message as soon as they get the focus.
-    for (const char* name : {"?BUTTON5", "?BUTTON6"})
+    for (std::string_view name : {rew_form::kChooseFromList, rew_form::kChooseStandard})
         if (QWidget* b = control(name)) b->installEventFilter(this);
 
     setWindowTitle(qs(logic_->title()));
@@ -80,7 +81,7 @@ void UpdateRewWindow::opened() {
         return;
     }
     // A beep alone is easily missed: the line says why the purpose takes no more.
-    if (auto* purpose = controlAs<ui::TextBoxControl>("?REW:NAME"))
+    if (auto* purpose = controlAs<ui::TextBoxControl>(rew_form::NAME))
         connect(purpose, &ui::TextBoxControl::full, this, [this] {
             if (!logic_ || isClosing()) return;
             logic_->MES_REW = kPurposeFull;
@@ -96,12 +97,12 @@ void UpdateRewWindow::showForDeleting() {
         if (auto* e = qobject_cast<QLineEdit*>(c.widget)) e->setReadOnly(true);
         if (auto* s = qobject_cast<QAbstractSpinBox*>(c.widget)) s->setReadOnly(true);
         if (auto* t = qobject_cast<QPlainTextEdit*>(c.widget)) t->setReadOnly(true);
-        if (c.decl->kind == ui::ControlKind::Button && c.widget && c.decl->name != "?OK" &&
-            c.decl->name != "?CANCEL")
+        if (c.decl->kind == ui::ControlKind::Button && c.widget && c.decl->name != rew_form::kOk &&
+            c.decl->name != rew_form::kClose)
             c.widget->hide();
     }
     tabInReadingOrder();
-    if (QWidget* cancel = control("?CANCEL")) cancel->setFocus();
+    if (QWidget* cancel = control(rew_form::kClose)) cancel->setFocus();
 }
 
 void UpdateRewWindow::reset(bool force) {
@@ -147,7 +148,7 @@ void UpdateRewWindow::reject() {
 }
 
 void UpdateRewWindow::showState() {
-    if (QWidget* ok = control("?OK")) ok->setVisible(logic_->okVisible);
+    if (QWidget* ok = control(rew_form::kOk)) ok->setVisible(logic_->okVisible);
     followOrderDate();
     display();
 }
@@ -155,12 +156,12 @@ void UpdateRewWindow::showState() {
 void UpdateRewWindow::followOrderDate() {
     // The lists and the fields on offer are those of the rules in force on the order's date.
     const LONG date = dct().REW.D_DOK;
-    if (auto* kinds = controlAs<ui::ValueSpin>("?REW:STRI:2")) {
+    if (auto* kinds = controlAs<ui::ValueSpin>(rew_form::STRI_2)) {
         kinds->setValues(ruleText(TaxRule::PaymentKinds, date));
         kinds->display();
     }
     const bool field110 = ruleValue(TaxRule::Field110, date) != 0;
-    for (const char* name : {"?REW:P110", "?REW:P110:2"})
+    for (std::string_view name : {rew_form::P110, rew_form::P110_2})
         if (QWidget* w = control(name)) w->setEnabled(field110);
     const std::string range =
         "(от 1 до " + std::to_string(ruleValue(TaxRule::HighestPriority, date)) + ")";
@@ -174,28 +175,24 @@ void UpdateRewWindow::showCheck(const CheckResult& result) {
     showState();
     // After a pass Enter saves: the focus waits on OK.
     if (result.passed && result.showOk && logic_->okVisible)
-        if (QWidget* ok = control("?OK")) ok->setFocus(Qt::OtherFocusReason);
+        if (QWidget* ok = control(rew_form::kOk)) ok->setFocus(Qt::OtherFocusReason);
     // The bell is not heard on most desktops: the message line shows the signal too.
-    if (!result.passed) ui::flashControl(control("?MES_REW"));
+    if (!result.passed) ui::flashControl(control(rew_form::kMessage));
     if (!result.passed && !result.focus.empty())
         if (QWidget* w = control(result.focus)) w->setFocus(Qt::OtherFocusReason);
 }
 
-bool UpdateRewWindow::completeBank(int number) {
-    const std::string_view name = number >= 1 && number <= static_cast<int>(controls().size())
-                                      ? controls()[static_cast<std::size_t>(number - 1)].decl->name
-                                      : std::string_view{};
+bool UpdateRewWindow::completeBank(std::string_view name) {
     BankSide side;
-    if (name == "?REW:MFO_A") {
+    if (name == rew_form::MFO_A) {
         side = BankSide::Payer;
-    } else if (name == "?REW:MFO_B") {
+    } else if (name == rew_form::MFO_B) {
         side = BankSide::Recipient;
     } else {
         return false;
     }
     // The BIK as typed is the one to look up.
-    if (ui::BoundControl* bik = controls()[static_cast<std::size_t>(number - 1)].bound;
-        bik && !bik->take()) {
+    if (const ui::Control* c = controlAt(controlNumber(name)); c && c->bound && !c->bound->take()) {
         QApplication::beep();
         return true;
     }
@@ -211,7 +208,7 @@ bool UpdateRewWindow::completeBank(int number) {
 bool UpdateRewWindow::takeKey(int control, QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-        completeBank(control))
+        completeBank(controlName(control)))
         return true;
     return UpdateForm::takeKey(control, event);
 }
@@ -223,51 +220,64 @@ void UpdateRewWindow::takeUnread(int number) {
     const QString name = w ? w->accessibleName() : QString();
     logic_->MES_REW = std::string(kUnreadEntry) + name.toStdString();
     display();
-    ui::flashControl(control("?MES_REW"));
+    ui::flashControl(control(rew_form::kMessage));
 }
 
-void UpdateRewWindow::takeAccepted(int number) {
-    const std::string_view name = number >= 1 && number <= static_cast<int>(controls().size())
-                                      ? controls()[static_cast<std::size_t>(number - 1)].decl->name
-                                      : std::string_view{};
-    if (name == "?BUTTON10") {
-        logic_->rememberPayer();
-        showState();
-    } else if (name == "?BUTTON3") {
-        logic_->rememberRecipient();
-        showState();
-    } else if (name == "?BUTTON8") {
-        logic_->controlOff();
-        showState();
-    } else if (name == "?BUTTON14") {
-        logic_->controlOn();
-        showState();
-    } else if (name == "?BUTTON9") {
-        logic_->copyOrder();
-        shownAtOpening_ = dct().REW;  // the copy is stored: nothing of it is unsaved yet
-        showState();
-    } else if (name == "?BUTTON15") {
-        updateVariables();  // the date typed decides the rules
-        logic_->fillSingleTaxPayment(*refs_);
-        showState();
-    } else if (name == "?BUTTON5" || name == "?BUTTON6" || name == "?BUTTON12") {
-        chooseFromList(name);
-    } else if (name == "?BUTTON4") {
-        print();
-    } else if (name == "?BUTTON13") {
-        startCalculator();
-    } else if (name == "?BUTTON7") {
-        runChecks([this] { return logic_->confirm(*refs_); },
-                  [this](const CheckResult& r) { showCheck(r); });
-    } else if (name == "?REW:MFO_A" || name == "?REW:MFO_B") {
-        completeBank(number);  // a BIK changed and left
-    } else if (name == "?CANCEL") {
-        logic_->cancel();
-        UpdateForm::takeAccepted(number);
-    } else {
-        UpdateForm::takeAccepted(number);
-        if (name == "?REW:D_DOK") followOrderDate();
-    }
+// The buttons' handlers, named where the controls are declared (update_rew_layout.cpp).
+
+void UpdateRewWindow::rememberPayer() {
+    logic_->rememberPayer();
+    showState();
+}
+
+void UpdateRewWindow::rememberRecipient() {
+    logic_->rememberRecipient();
+    showState();
+}
+
+void UpdateRewWindow::controlOff() {
+    logic_->controlOff();
+    showState();
+}
+
+void UpdateRewWindow::controlOn() {
+    logic_->controlOn();
+    showState();
+}
+
+void UpdateRewWindow::copyOrder() {
+    logic_->copyOrder();
+    shownAtOpening_ = dct().REW;  // the copy is stored: nothing of it is unsaved yet
+    showState();
+}
+
+void UpdateRewWindow::fillSingleTax() {
+    updateVariables();  // the date typed decides the rules
+    logic_->fillSingleTaxPayment(*refs_);
+    showState();
+}
+
+void UpdateRewWindow::confirm() {
+    runChecks([this] { return logic_->confirm(*refs_); },
+              [this](const CheckResult& r) { showCheck(r); });
+}
+
+void UpdateRewWindow::payerBikLeft() {
+    completeBank(rew_form::MFO_A);  // a BIK changed and left
+}
+
+void UpdateRewWindow::recipientBikLeft() {
+    completeBank(rew_form::MFO_B);
+}
+
+void UpdateRewWindow::closePressed() {
+    logic_->cancel();
+    UpdateForm::takeAccepted(controlNumber(rew_form::kClose));
+}
+
+void UpdateRewWindow::orderDateLeft() {
+    UpdateForm::takeAccepted(controlNumber(rew_form::D_DOK));
+    followOrderDate();
 }
 
 std::string UpdateRewWindow::tryChecks(const std::function<CheckResult()>& checks,
@@ -343,10 +353,10 @@ void UpdateRewWindow::print() {
     });
 }
 
-void UpdateRewWindow::chooseFromList(std::string_view button) {
+void UpdateRewWindow::chooseFromList(List list) {
     // What is typed but not yet taken stays: the reset after the list shows the buffer again.
     updateVariables();
-    if (button == "?BUTTON12") {
+    if (list == List::VoCodes) {
         logic_->beforeChoosingVoCode();
     } else {
         logic_->beforeChoosing();
@@ -355,13 +365,29 @@ void UpdateRewWindow::chooseFromList(std::string_view button) {
     const ui::Done taken = [self](BYTE) {
         if (self && !self->isClosing()) self->reset(true);
     };
-    if (button == "?BUTTON5") {
-        lists::KBP_TAB(*this, taken);
-    } else if (button == "?BUTTON6") {
-        lists::POL_TAB(*this, taken);
-    } else {
-        lists::KNN_TAB(*this, taken);
+    switch (list) {
+        case List::Payers:
+            lists::KBP_TAB(*this, taken);
+            break;
+        case List::Recipients:
+            lists::POL_TAB(*this, taken);
+            break;
+        case List::VoCodes:
+            lists::KNN_TAB(*this, taken);
+            break;
     }
+}
+
+void UpdateRewWindow::choosePayer() {
+    chooseFromList(List::Payers);
+}
+
+void UpdateRewWindow::chooseRecipient() {
+    chooseFromList(List::Recipients);
+}
+
+void UpdateRewWindow::chooseVoCode() {
+    chooseFromList(List::VoCodes);
 }
 
 void UpdateRewWindow::startCalculator() {
@@ -378,27 +404,25 @@ void UpdateRewWindow::startCalculator() {
 bool UpdateRewWindow::eventFilter(QObject* watched, QEvent* event) {
     // Not while a list is still handing back: its choice is taken over first.
     if (event->type() == QEvent::FocusIn && logic_ && !isClosing() && !nestedWindow() &&
-        (watched == control("?BUTTON5") || watched == control("?BUTTON6"))) {
+        (watched == control(rew_form::kChooseFromList) ||
+         watched == control(rew_form::kChooseStandard))) {
         logic_->beforeChoosing();
         display();
     }
     return UpdateForm::eventFilter(watched, event);
 }
 
-void UpdateRewWindow::takeFieldEvent(int number, ui::FieldEvent event) {
-    const ui::Control* c = number >= 1 && number <= static_cast<int>(controls().size())
-                               ? &controls()[static_cast<std::size_t>(number - 1)]
-                               : nullptr;
-    if (c && event == ui::FieldEvent::DoubleClick &&
-        (c->decl->name == "?REW:D_DOK" || c->decl->name == "?REW:D_PLA")) {
-        pickDate(number);
-        return;
-    }
-    UpdateForm::takeFieldEvent(number, event);
+void UpdateRewWindow::pickOrderDate() {
+    pickDate(rew_form::D_DOK);
 }
 
-void UpdateRewWindow::pickDate(int number) {
-    ui::BoundControl* bound = controls()[static_cast<std::size_t>(number - 1)].bound;
+void UpdateRewWindow::pickPaymentDate() {
+    pickDate(rew_form::D_PLA);
+}
+
+void UpdateRewWindow::pickDate(std::string_view name) {
+    const ui::Control* c = controlAt(controlNumber(name));
+    ui::BoundControl* bound = c ? c->bound : nullptr;
     if (!bound || nestedWindow()) return;
     // A date typed but not yet taken is the one the calendar opens on; one that does not read
     // leaves the field's own.

@@ -13,6 +13,7 @@ namespace pordex {
 class DictionaryReferences;
 class UpdateRewLogic;
 struct CheckResult;
+struct UpdateRewLayout;
 
 // The payment-order form: one REW record entered, changed or deleted, with the buttons of the
 // daily work. The form's decisions are UpdateRewLogic's; this window shows them: the message
@@ -32,17 +33,35 @@ class UpdateRewWindow : public ProgramWindow<ui::UpdateForm> {
     void init() override;
     void opened() override;
     void reset(bool force = false) override;
-    void takeAccepted(int control) override;
     bool completion() override;
     std::string tryCompletion(bool& passed) override;
     void kill() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void takeFieldEvent(int control, ui::FieldEvent event) override;
     bool takeKey(int control, QKeyEvent* event) override;
     void reject() override;
     void takeUnread(int control) override;
 
   private:
+    friend struct UpdateRewLayout;  // names the handlers where it declares the controls
+
+    // The controls' handlers.
+    void rememberPayer();
+    void rememberRecipient();
+    void controlOff();
+    void controlOn();
+    void copyOrder();
+    void fillSingleTax();
+    void confirm();  // "Готово???": the checks, without saving
+    void payerBikLeft();
+    void recipientBikLeft();
+    void closePressed();
+    void orderDateLeft();
+    void pickOrderDate();
+    void pickPaymentDate();
+    void choosePayer();
+    void chooseRecipient();
+    void chooseVoCode();
+
     // What a run of the checks asks the window to show: the signal, the focus, the OK button.
     void showCheck(const CheckResult& result);
     void showState();
@@ -52,13 +71,14 @@ class UpdateRewWindow : public ProgramWindow<ui::UpdateForm> {
     void print();
     // "Выбрать из списка", "Выбрать стандартного" and the VO-code button: the list nested on
     // this form's thread, then the reset that takes the choice over.
-    void chooseFromList(std::string_view button);
+    enum class List { Payers, Recipients, VoCodes };
+    void chooseFromList(List list);
     void startCalculator();
     // The date of a date control picked in the calendar.
-    void pickDate(int control);
-    // The bank of the BIK typed in ?REW:MFO_A or ?REW:MFO_B, completed at once. False when the
-    // control is neither.
-    bool completeBank(int control);
+    void pickDate(std::string_view control);
+    // The bank of the BIK typed in the payer's or the recipient's BIK, completed at once. False
+    // when the control is neither.
+    bool completeBank(std::string_view control);
     // Runs `checks` once with the reference files polled: a file another program holds undoes
     // the run and gives its name, to be waited for; "" when the run is done (`result` then holds
     // it).

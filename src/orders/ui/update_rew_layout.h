@@ -2,11 +2,13 @@
 
 #include <span>
 
+#include "orders/update_rew_controls.h"
 #include "platform/ui/control_decl.h"
 
 namespace pordex {
 
-// The payment-order form's 97 controls in declaration order (control n is element n-1).
+// The payment-order form's 97 controls in declaration order, each with its handler; the names
+// code and tests use are in orders/update_rew_controls.h.
 std::span<const ui::ControlDecl> updateRewControls();
 
 // Design size of the form in dialog units.

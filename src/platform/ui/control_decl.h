@@ -6,6 +6,12 @@
 
 namespace pordex::ui {
 
+class WindowProcedure;
+
+// What a control does, declared with it: the window it was pressed (or double-clicked) in. A
+// plain function, so a window's table of controls stays static data; see ui::handler().
+using Handler = void (*)(WindowProcedure& window);
+
 // A window's controls are declared as data, in declaration order (the control's number is its
 // position, from 1), and the framework builds the widgets from the list.
 enum class ControlKind {
@@ -66,6 +72,10 @@ struct ControlDecl {
     // What a screen reader calls a control that neither a caption nor a prompt before it names
     // ("Наименование банка плательщика"); see accessible_names.h.
     std::string_view spoken{};
+    // Pressed, chosen, or left changed; replaces the window's takeAccepted for this control.
+    Handler onAccepted = nullptr;
+    // Double-clicked; replaces the window's takeFieldEvent for this control.
+    Handler onDoubleClick = nullptr;
 };
 
 // Builders for the kinds most windows declare, so a window's table reads one control a line.
@@ -74,7 +84,7 @@ inline ControlDecl prompt(std::string_view text, int x, int y, Color color = Col
 }
 
 inline ControlDecl button(std::string_view name, std::string_view text, int x, int y, int w, int h,
-                          Color color = Color::Default) {
+                          Color color = Color::Default, Handler onAccepted = nullptr) {
     return {.kind = ControlKind::Button,
             .name = name,
             .text = text,
@@ -82,7 +92,14 @@ inline ControlDecl button(std::string_view name, std::string_view text, int x, i
             .y = y,
             .w = w,
             .h = h,
-            .color = color};
+            .color = color,
+            .onAccepted = onAccepted};
+}
+
+// The same with its handler: `on(ui::button(...), ui::handler<&Window::method>())`.
+inline ControlDecl on(ControlDecl d, Handler accepted) {
+    d.onAccepted = accepted;
+    return d;
 }
 
 // An entry on a field or variable; the width -1 is the picture's default.

@@ -99,7 +99,7 @@ struct ControlBuilders {
         WindowProcedure* w = &s.window;
         const int number = s.c.number;
         QObject::connect(sender, signal, w,
-                         [w, number] { w->takeFieldEvent(number, FieldEvent::DoubleClick); });
+                         [w, number] { w->fieldEvent(number, FieldEvent::DoubleClick); });
     }
 
     static void menu(Site& s) {
@@ -271,6 +271,15 @@ void WindowProcedure::build() {
     int n = 0;
     for (const ControlDecl& d : decl_.controls) {
         controls_.push_back(Control{&d, ++n});
+        if (!d.name.empty()) {
+            numbers_.emplace(std::string(d.name), n);  // the first of a name, as declared
+            // A handler registered before the window was built stays.
+            if (d.onAccepted)
+                accepted_.emplace(std::string(d.name), [this, h = d.onAccepted] { h(*this); });
+            if (d.onDoubleClick)
+                doubleClicked_.emplace(std::string(d.name),
+                                       [this, h = d.onDoubleClick] { h(*this); });
+        }
         buildControl(controls_.back(), lastMenu, lastSheet);
     }
     // Sheets and groups are backgrounds: the controls declared on them lie above them.

@@ -191,9 +191,18 @@ FieldRef WindowProcedure::resolve(std::string_view use) const {
 // ---------------------------------------------------------------- controls
 
 int WindowProcedure::controlNumber(std::string_view name) const {
-    for (const Control& c : controls_)
-        if (c.decl->name == name) return c.number;
-    return 0;
+    const auto it = numbers_.find(name);
+    return it == numbers_.end() ? 0 : it->second;
+}
+
+const Control* WindowProcedure::controlAt(int number) const {
+    if (number < 1 || number > static_cast<int>(controls_.size())) return nullptr;
+    return &controls_[static_cast<std::size_t>(number - 1)];
+}
+
+std::string_view WindowProcedure::controlName(int number) const {
+    const Control* c = controlAt(number);
+    return c ? c->decl->name : std::string_view{};
 }
 
 QWidget* WindowProcedure::control(std::string_view name) const {
@@ -201,8 +210,8 @@ QWidget* WindowProcedure::control(std::string_view name) const {
 }
 
 QWidget* WindowProcedure::control(int number) const {
-    if (number < 1 || number > static_cast<int>(controls_.size())) return nullptr;
-    return controls_[static_cast<std::size_t>(number - 1)].widget;
+    const Control* c = controlAt(number);
+    return c ? c->widget : nullptr;
 }
 
 QAction* WindowProcedure::menuItem(std::string_view name) const {
@@ -210,8 +219,8 @@ QAction* WindowProcedure::menuItem(std::string_view name) const {
 }
 
 QAction* WindowProcedure::menuItem(int number) const {
-    if (number < 1 || number > static_cast<int>(controls_.size())) return nullptr;
-    return controls_[static_cast<std::size_t>(number - 1)].action;
+    const Control* c = controlAt(number);
+    return c ? c->action : nullptr;
 }
 
 void WindowProcedure::setResponseButton(std::string_view name, BYTE response) {
@@ -269,9 +278,7 @@ void WindowProcedure::reset(bool) {
 
 void WindowProcedure::controlAccepted(int number) {
     if (closing_) return;
-    const Control* c = number >= 1 && number <= static_cast<int>(controls_.size())
-                           ? &controls_[static_cast<std::size_t>(number - 1)]
-                           : nullptr;
+    const Control* c = controlAt(number);
     if (c && c->bound) {
         if (!c->bound->take()) {
             QApplication::beep();
@@ -283,7 +290,31 @@ void WindowProcedure::controlAccepted(int number) {
     } else if (c && !cancels(*c) && !takePending()) {
         return;
     }
+    if (c && !c->decl->name.empty())
+        if (const auto it = accepted_.find(c->decl->name); it != accepted_.end()) {
+            it->second();
+            return;
+        }
     takeAccepted(number);
+}
+
+void WindowProcedure::fieldEvent(int number, FieldEvent event) {
+    if (closing_) return;
+    if (const Control* c = controlAt(number);
+        c && event == FieldEvent::DoubleClick && !c->decl->name.empty())
+        if (const auto it = doubleClicked_.find(c->decl->name); it != doubleClicked_.end()) {
+            it->second();
+            return;
+        }
+    takeFieldEvent(number, event);
+}
+
+void WindowProcedure::onAccepted(std::string_view name, std::function<void()> handler) {
+    accepted_.insert_or_assign(std::string(name), std::move(handler));
+}
+
+void WindowProcedure::onDoubleClick(std::string_view name, std::function<void()> handler) {
+    doubleClicked_.insert_or_assign(std::string(name), std::move(handler));
 }
 
 bool WindowProcedure::cancels(const Control& c) const {
@@ -340,6 +371,10 @@ QWidget* WindowProcedure::tabInReadingOrder() {
             first = w;
     }
     return first;
+}
+
+void WindowProcedure::post(std::string_view name) {
+    if (const int n = controlNumber(name)) post(n);
 }
 
 void WindowProcedure::post(int control) {

@@ -101,8 +101,12 @@ class WindowProcedure : public QDialog {
     bool isOpened() const { return opened_; }
     bool isClosing() const { return closing_; }
 
-    // Controls by name ("?OK") or number; 0 / nullptr when there is none.
+    // Controls by name ("?OK") or number; 0 / nullptr when there is none. Names are the
+    // constants of the window's header, never positions: a control inserted anywhere shifts
+    // every number after it.
     int controlNumber(std::string_view name) const;
+    const Control* controlAt(int number) const;
+    std::string_view controlName(int number) const;
     QWidget* control(std::string_view name) const;
     QWidget* control(int number) const;
     QAction* menuItem(std::string_view name) const;
@@ -154,6 +158,12 @@ class WindowProcedure : public QDialog {
 
     // Presses a control as the user would (a button, a menu item).
     void post(int control);
+    void post(std::string_view name);
+
+    // What pressing (or leaving changed) the control named `name` does, in place of
+    // takeAccepted; the declaration's onAccepted comes first, this replaces it.
+    void onAccepted(std::string_view name, std::function<void()> handler);
+    void onDoubleClick(std::string_view name, std::function<void()> handler);
 
     // Tab goes through the controls in reading order (rows top to bottom, each left to right),
     // worked out from where they are declared, so that controls added anywhere fall into place.
@@ -200,6 +210,7 @@ class WindowProcedure : public QDialog {
     void restorePlacement();
     void savePlacement();
     void controlAccepted(int number);
+    void fieldEvent(int number, FieldEvent event);
     // Whether pressing `c` ends the window unsaved (no typing needs taking first).
     bool cancels(const Control& c) const;
     // Takes every control still holding unread typing; false at the first that cannot be read.
@@ -214,6 +225,10 @@ class WindowProcedure : public QDialog {
     QFont font_;
     DialogUnits units_;
     std::vector<Control> controls_;
+    std::map<std::string, int, std::less<>> numbers_;  // control numbers by name
+    // The controls' handlers by name: from their declarations, then from onAccepted().
+    std::map<std::string, std::function<void()>, std::less<>> accepted_;
+    std::map<std::string, std::function<void()>, std::less<>> doubleClicked_;
     std::map<std::string, FieldRef, std::less<>> variables_;
     std::map<int, BYTE> responseButtons_;
     int okControl_ = 0;
@@ -230,5 +245,23 @@ class WindowProcedure : public QDialog {
     bool closing_ = false;
     bool acceptingAll_ = false;
 };
+
+// A handler that calls `Method` of the window it is declared in, without arguments:
+// `.onAccepted = ui::handler<&RewTab::find>()`. A private method may be named where the
+// window declares its controls (its own member function, or a friend).
+template <class>
+struct HandlerClass;
+template <class C>
+struct HandlerClass<void (C::*)()> {
+    using type = C;
+};
+
+template <auto Method>
+Handler handler() {
+    return [](WindowProcedure& w) {
+        using Window = typename HandlerClass<decltype(Method)>::type;
+        (static_cast<Window&>(w).*Method)();
+    };
+}
 
 }  // namespace pordex::ui
