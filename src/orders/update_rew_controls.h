@@ -12,10 +12,9 @@ namespace pordex::rew_form {
 inline constexpr std::string_view kRememberPayer = "?BUTTON10";  // «Запомнить плательщика»
 inline constexpr std::string_view kCalculator = "?BUTTON13";    // the calculator
 inline constexpr std::string_view kChooseVoCode = "?BUTTON12";  // the VO code from its list
-inline constexpr std::string_view kChooseStandard =
-    "?BUTTON6";  // «Выбрать стандартного»: the standard recipients
+inline constexpr std::string_view kChooseStandard = "?BUTTON6";  // «Выбрать стандартного»
 inline constexpr std::string_view kControlOn = "?BUTTON14";  // «Восстановить контроль»
-inline constexpr std::string_view kChooseFromList = "?BUTTON5";  // «Выбрать из списка»: the payers
+inline constexpr std::string_view kChooseFromList = "?BUTTON5";  // «Выбрать из списка»
 inline constexpr std::string_view kRememberRecipient = "?BUTTON3";  // «Запомнить  получателя»
 inline constexpr std::string_view kPrint = "?BUTTON4";       // «Напечатать»
 inline constexpr std::string_view kControlOff = "?BUTTON8";  // «Снять контроль»

@@ -169,18 +169,18 @@ TEST_F(ShellTest, SignOnLeadsOnWithAnyInputAndHidesItself) {
     EXPECT_TRUE(app::shellVariables().MESSAGE.blank());
     EXPECT_EQ(s->windowTitle(), QStringLiteral("Ввод кода пользователя и пароля "));
     EXPECT_EQ(files::globalErrors().procedureName(), "start");
-    EXPECT_EQ(s->controlAs<QLineEdit>("?PAROL")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(s->controlAs<QLineEdit>(SignOn::kPassword)->echoMode(), QLineEdit::Password);
 
     // Asking.
     EXPECT_TRUE(s->control(SignOn::kReady)->isVisible());
     EXPECT_FALSE(s->control(SignOn::kStart)->isVisible());
-    s->controlAs<QPushButton>("?BUTTON6")->click();
+    s->controlAs<QPushButton>(SignOn::kReady)->click();
     // Ready.
     EXPECT_FALSE(s->control(SignOn::kReady)->isVisible());
     EXPECT_TRUE(s->control(SignOn::kStart)->isVisible());
     EXPECT_TRUE(windowsOf<MainMenu>().empty());
 
-    s->controlAs<QPushButton>("?BUTTON7")->click();
+    s->controlAs<QPushButton>(SignOn::kStart)->click();
     // Hidden, alive; the main menu runs on a thread of its own.
     EXPECT_FALSE(s->isVisible());
     EXPECT_FALSE(s->isClosing());
@@ -201,11 +201,11 @@ TEST_F(ShellTest, SignOnLeadsOnWithAnyInputAndHidesItself) {
 // The keyboard alone leads on: Enter on the focused button presses it.
 TEST_F(ShellTest, EnterOnTheSignOnsButtonsLeadsOn) {
     SignOn* s = signOn();
-    auto* ready = s->controlAs<QPushButton>("?BUTTON6");
+    auto* ready = s->controlAs<QPushButton>(SignOn::kReady);
     ready->setFocus();
     QTest::keyClick(ready, Qt::Key_Return);
     EXPECT_TRUE(s->control(SignOn::kStart)->isVisible());
-    auto* start = s->controlAs<QPushButton>("?BUTTON7");
+    auto* start = s->controlAs<QPushButton>(SignOn::kStart);
     start->setFocus();
     QTest::keyClick(start, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(windowsOf<MainMenu>().size(), 1u);
@@ -214,13 +214,13 @@ TEST_F(ShellTest, EnterOnTheSignOnsButtonsLeadsOn) {
 
 TEST_F(ShellTest, WhatWasTypedIsTakenWhenTheSystemStarts) {
     SignOn* s = signOn();
-    auto* kod = s->controlAs<QLineEdit>("?KOD");
+    auto* kod = s->controlAs<QLineEdit>(SignOn::kCode);
     kod->selectAll();
     QTest::keyClicks(kod, "42");
-    auto* parol = s->controlAs<QLineEdit>("?PAROL");
+    auto* parol = s->controlAs<QLineEdit>(SignOn::kPassword);
     typeText(parol, QStringLiteral("пароль"));
-    s->controlAs<QPushButton>("?BUTTON6")->click();
-    s->controlAs<QPushButton>("?BUTTON7")->click();
+    s->controlAs<QPushButton>(SignOn::kReady)->click();
+    s->controlAs<QPushButton>(SignOn::kStart)->click();
     EXPECT_EQ(globals().KOD, 42);
     EXPECT_TRUE(globals().PAROL.equalsUtf8("пароль"));
 }
@@ -232,11 +232,11 @@ TEST_F(ShellTest, TwoSignOnWindowsAreIndependent) {
     EXPECT_NE(&a->thread(), &b->thread());
     EXPECT_EQ(a->caller(), nullptr);
     EXPECT_EQ(b->caller(), nullptr);
-    a->controlAs<QPushButton>("?BUTTON6")->click();
+    a->controlAs<QPushButton>(SignOn::kReady)->click();
     EXPECT_TRUE(a->control(SignOn::kStart)->isVisible());
     EXPECT_FALSE(b->control(SignOn::kStart)->isVisible());
     EXPECT_TRUE(b->control(SignOn::kReady)->isVisible());
-    a->controlAs<QPushButton>("?BUTTON7")->click();
+    a->controlAs<QPushButton>(SignOn::kStart)->click();
     EXPECT_FALSE(a->isVisible());
     EXPECT_TRUE(b->isVisible());
     EXPECT_TRUE(b->isEnabled());
@@ -248,12 +248,12 @@ TEST_F(ShellTest, TheMainMenuShowsTodayAndRefreshesIt) {
     auto* m = app::startOnNewThread<MainMenu>();
     EXPECT_EQ(m->windowTitle(), QStringLiteral("Подготовка платежных поручений"));
     EXPECT_EQ(app::shellVariables().DATE1, day);
-    EXPECT_EQ(m->controlAs<QLabel>("?DATE1")->text(), QStringLiteral("31/12/2025"));
+    EXPECT_EQ(m->controlAs<QLabel>(MainMenu::kDate)->text(), QStringLiteral("31/12/2025"));
     // After midnight, the first refresh shows the new day.
     day = DATE(1, 1, 2026);
-    EXPECT_EQ(m->controlAs<QLabel>("?DATE1")->text(), QStringLiteral("31/12/2025"));
+    EXPECT_EQ(m->controlAs<QLabel>(MainMenu::kDate)->text(), QStringLiteral("31/12/2025"));
     m->reset();
-    EXPECT_EQ(m->controlAs<QLabel>("?DATE1")->text(), QStringLiteral("01/01/2026"));
+    EXPECT_EQ(m->controlAs<QLabel>(MainMenu::kDate)->text(), QStringLiteral("01/01/2026"));
 
     // The menu and its items.
     const QList<QAction*> menus = m->windowMenuBar()->actions();
@@ -349,8 +349,8 @@ TEST_F(ShellTest, ListsRunNestedOnTheMenuJournalsOnTheirOwnThreads) {
 
 TEST_F(ShellTest, ClosingTheFrameEndsEveryWindowAndKeepsThePlaces) {
     SignOn* s = signOn();
-    s->controlAs<QPushButton>("?BUTTON6")->click();
-    s->controlAs<QPushButton>("?BUTTON7")->click();
+    s->controlAs<QPushButton>(SignOn::kReady)->click();
+    s->controlAs<QPushButton>(SignOn::kStart)->click();
     signOn();
     int status = -1;
     QObject::connect(frame.get(), &app::MainFrame::ended, [&](int st) { status = st; });

@@ -21,6 +21,7 @@
 #include "exchange/bank_exchange_format.h"
 #include "exchange/bank_exchange_orders.h"
 #include "exchange/ui/bank_export_window.h"
+#include "platform/system/qt_text.h"
 #include "support/type_text.h"
 #include "ui/ui_fixture.h"
 
@@ -91,7 +92,7 @@ class BankExportWindowTest : public test::UiTest {
     }
     QMessageBox* question() {
         for (QMessageBox* b : messageBoxes())
-            if (b->objectName() == "?REPLACE") return b;
+            if (b->objectName() == qs(BankExport::kReplace)) return b;
         return nullptr;
     }
 
@@ -101,38 +102,38 @@ class BankExportWindowTest : public test::UiTest {
 
 TEST_F(BankExportWindowTest, TodaysOrdersGoToTheDefaultFile) {
     open();
-    EXPECT_EQ(shown("?FROM"), "10/12/2026");
-    EXPECT_EQ(shown("?TO"), "10/12/2026");
-    EXPECT_EQ(shown("?ACCOUNT"), "Все");
-    EXPECT_EQ(shown("?FILE"), target.string());
-    EXPECT_EQ(shown("?RESULT"), "");
+    EXPECT_EQ(shown(BankExport::kFrom), "10/12/2026");
+    EXPECT_EQ(shown(BankExport::kTo), "10/12/2026");
+    EXPECT_EQ(shown(BankExport::kAccount), "Все");
+    EXPECT_EQ(shown(BankExport::kFile), target.string());
+    EXPECT_EQ(shown(BankExport::kResult), "");
 
-    press("?EXPORT");
-    EXPECT_EQ(shown("?RESULT"), "Выгружено: 2, не прошли проверку: 1");
+    press(BankExport::kExport);
+    EXPECT_EQ(shown(BankExport::kResult), "Выгружено: 2, не прошли проверку: 1");
     EXPECT_EQ(failures(), "N 3?? от 10.12.2026: Копия не перенумерована (номер с \"?\?\")\n");
     EXPECT_EQ(numbersInFile(), (std::vector<std::string>{"1", "4"}));
 }
 
 TEST_F(BankExportWindowTest, TheRangeAndTheAccountAreTheUsers) {
     open();
-    enter("?FROM", "01.11.2026");
-    auto* spin = window->controlAs<QAbstractSpinBox>("?ACCOUNT");
+    enter(BankExport::kFrom, "01.11.2026");
+    auto* spin = window->controlAs<QAbstractSpinBox>(BankExport::kAccount);
     spin->stepUp();  // the accounts come sorted after "Все"
-    EXPECT_EQ(shown("?ACCOUNT"), test::kOtherPayerAccount);
+    EXPECT_EQ(shown(BankExport::kAccount), test::kOtherPayerAccount);
     spin->stepUp();
-    EXPECT_EQ(shown("?ACCOUNT"), test::kPayerAccount);
+    EXPECT_EQ(shown(BankExport::kAccount), test::kPayerAccount);
     spin->stepUp();  // the last one stays
-    EXPECT_EQ(shown("?ACCOUNT"), test::kPayerAccount);
+    EXPECT_EQ(shown(BankExport::kAccount), test::kPayerAccount);
 
-    press("?EXPORT");
-    EXPECT_EQ(shown("?RESULT"), "Выгружено: 3, не прошли проверку: 1");
+    press(BankExport::kExport);
+    EXPECT_EQ(shown(BankExport::kResult), "Выгружено: 3, не прошли проверку: 1");
     EXPECT_EQ(numbersInFile(), (std::vector<std::string>{"5", "2", "1"}));
 
-    enter("?FROM", "11.12.2026");
-    EXPECT_EQ(shown("?FROM"), "11/12/2026");
-    press("?EXPORT");
+    enter(BankExport::kFrom, "11.12.2026");
+    EXPECT_EQ(shown(BankExport::kFrom), "11/12/2026");
+    press(BankExport::kExport);
     EXPECT_EQ(
-        shown("?RESULT"),
+        shown(BankExport::kResult),
         std::string("Неверный период: с 11.12.2026 по 10.12.2026 со счета ") + test::kPayerAccount);
     EXPECT_EQ(failures(), "");
 }
@@ -143,28 +144,28 @@ TEST_F(BankExportWindowTest, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
         old << "previous file";
     }
     open();
-    press("?EXPORT");
+    press(BankExport::kExport);
     QMessageBox* box = question();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     box->button(QMessageBox::No)->click();
     flush();
-    EXPECT_EQ(shown("?RESULT"), "");
+    EXPECT_EQ(shown(BankExport::kResult), "");
     EXPECT_TRUE(numbersInFile().empty());
 
-    press("?EXPORT");
+    press(BankExport::kExport);
     box = question();
     ASSERT_NE(box, nullptr);
     box->button(QMessageBox::Yes)->click();
     flush();
     waitForExport();
-    EXPECT_EQ(shown("?RESULT"), "Выгружено: 2, не прошли проверку: 1");
+    EXPECT_EQ(shown(BankExport::kResult), "Выгружено: 2, не прошли проверку: 1");
     EXPECT_EQ(numbersInFile(), (std::vector<std::string>{"1", "4"}));
 
     // A folder the file cannot go to says so on the result line.
-    enter("?FILE", QString::fromStdString((work.path() / "missing" / "x.txt").string()));
-    press("?EXPORT");
-    EXPECT_EQ(shown("?RESULT"),
+    enter(BankExport::kFile, QString::fromStdString((work.path() / "missing" / "x.txt").string()));
+    press(BankExport::kExport);
+    EXPECT_EQ(shown(BankExport::kResult),
               "Нельзя записать файл в папку " + (work.path() / "missing").string() + ": папки нет");
 }
 
@@ -182,7 +183,7 @@ TEST_F(BankExportWindowTest, CancelStopsTheExportAndLeavesNoFile) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     open();
-    QTest::mouseClick(window->controlAs<QPushButton>("?EXPORT"), Qt::LeftButton);
+    QTest::mouseClick(window->controlAs<QPushButton>(BankExport::kExport), Qt::LeftButton);
     flush();
     ASSERT_NE(question(), nullptr);
     question()->button(QMessageBox::Yes)->click();
@@ -192,14 +193,14 @@ TEST_F(BankExportWindowTest, CancelStopsTheExportAndLeavesNoFile) {
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
-    auto* cancel = progress->findChild<QPushButton*>("?CANCEL");
+    auto* cancel = progress->findChild<QPushButton*>(qs(BankExport::kProgressCancel));
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text(), "Отмена");
     QTest::mouseClick(cancel, Qt::LeftButton);
     release = true;
     waitForExport();
     BankExport::setProgressObserver({});
-    EXPECT_EQ(shown("?RESULT"), "Выгрузка отменена");
+    EXPECT_EQ(shown(BankExport::kResult), "Выгрузка отменена");
     EXPECT_EQ(failures(), "");
     std::ifstream in(target, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous file");
@@ -217,10 +218,10 @@ TEST_F(BankExportWindowTest, ADoubleClickOnADateAsksTheDatePicker) {
         done();
     });
     open();
-    QTest::mouseDClick(window->control("?TO"), Qt::LeftButton);
+    QTest::mouseDClick(window->control(BankExport::kTo), Qt::LeftButton);
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(window->to(), DATE(11, 30, 2026));
-    EXPECT_EQ(shown("?TO"), "30/11/2026");
+    EXPECT_EQ(shown(BankExport::kTo), "30/11/2026");
     EXPECT_EQ(window->from(), kDay);
 }
 
@@ -239,7 +240,7 @@ TEST_F(BankExportWindowTest, TheMainMenuOpensItNested) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(&w->thread(), &menu->thread());
     EXPECT_EQ(w->windowModality(), Qt::WindowModal);
-    w->controlAs<QPushButton>("?CLOSE")->click();
+    w->controlAs<QPushButton>(BankExport::kClose)->click();
     flush();
     EXPECT_EQ(menu->nestedWindow(), nullptr);
     app::programWindows() = {};

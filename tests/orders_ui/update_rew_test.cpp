@@ -534,7 +534,7 @@ TEST_F(UpdateRewTest, PrintAndCalculatorTakeWhatIsStillBeingTyped) {
         e->setFocus();
         e->selectAll();
         test::typeText(e, QString::fromUtf8(c.typed));
-        form_->post(form_->controlNumber(c.button));
+        form_->post(c.button);
         flush();
         if (ui::WindowProcedure* preview = form_->nestedWindow())
             preview->closeWith(ui::WindowProcedure::RequestCancelled);

@@ -227,6 +227,69 @@ TEST_F(WindowProcedureTest, EnterPressesAFocusedButtonAndEscapeCloses) {
     flush();
 }
 
+// A window whose first button was inserted before the others: handlers go by name, so the
+// inserted control shifts no press to another handler.
+struct Handled : WindowProcedure {
+    static std::span<const ControlDecl> controls() {
+        static const std::vector<ControlDecl> c = {
+            ui::button("?Inserted", "Вставлено", 4, 4, 40, 12),
+            ui::button("?A", "A", 4, 20, 40, 12, ui::Color::Default,
+                       ui::handler<&Handled::pressA>()),
+            {.kind = ControlKind::Entry,
+             .name = "?DATE",
+             .x = 50,
+             .y = 4,
+             .w = 40,
+             .h = 10,
+             .use = "DATE",
+             .picture = "d6",
+             .onDoubleClick = ui::handler<&Handled::pickDate>()},
+            ui::button("?B", "B", 50, 20, 40, 12),
+        };
+        return c;
+    }
+    explicit Handled(WindowThread& t)
+        : WindowProcedure(t, nullptr,
+                          {.procedure = "handled", .w = 120, .h = 40, .controls = controls()}) {
+        bindVariable("DATE", ui::FieldRef::of(date));
+    }
+    void pressA() { log += "A "; }
+    void pickDate() { log += "date "; }
+    void takeAccepted(int control) override {
+        log += "taken:" + std::string(controlName(control)) + " ";
+        WindowProcedure::takeAccepted(control);
+    }
+    void takeFieldEvent(int control, ui::FieldEvent) override {
+        log += "event:" + std::string(controlName(control)) + " ";
+    }
+    LONG date = 0;
+    std::string log;
+};
+
+TEST_F(WindowProcedureTest, HandlersGoByNameDeclaredOrSetLater) {
+    WindowThread thread;
+    auto* w = new Handled(thread);
+    w->run();
+    EXPECT_EQ(w->controlName(2), "?A");
+    EXPECT_EQ(w->controlAt(0), nullptr);
+    EXPECT_EQ(w->controlAt(5), nullptr);
+    w->post("?A");
+    w->post("?B");
+    w->post("?Inserted");
+    w->post("?Missing");  // nothing
+    QTest::mouseDClick(w->control("?DATE"), Qt::LeftButton);
+    EXPECT_EQ(w->log, "A taken:?B taken:?Inserted date ");
+    // Set later, a handler replaces the declared one and takeAccepted alike.
+    w->log.clear();
+    w->onAccepted("?A", [w] { w->log += "a "; });
+    w->onAccepted("?B", [w] { w->log += "b "; });
+    w->post("?A");
+    w->post("?B");
+    EXPECT_EQ(w->log, "a b ");
+    w->closeWith(WindowThread::RequestCancelled);
+    flush();
+}
+
 // Two journals, each with a form open on it, close their forms in either order; each journal
 // gets its own form's result the moment its form closes.
 TEST_F(WindowProcedureTest, NestedWindowsOfTwoThreadsCloseInEitherOrder) {

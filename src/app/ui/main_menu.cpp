@@ -17,21 +17,41 @@ namespace {
 using ui::ControlDecl;
 using ui::ControlKind;
 
-const std::vector<ControlDecl>& declaredControls() {
+std::function<LONG()>& clock() {
+    static std::function<LONG()> c;
+    return c;
+}
+
+}  // namespace
+
+const std::vector<ControlDecl>& MainMenu::declaredControls() {
     static const std::vector<ControlDecl> c = {
         {.kind = ControlKind::Menu, .name = "?Menu1", .text = "&Подготовка документов"},
-        {.kind = ControlKind::Item, .name = "?Item2", .text = "Подготовка платежных поручений"},
         {.kind = ControlKind::Item,
-         .name = "?ItemBankExport",
-         .text = "Выгрузить платежные поручения в банк…"},
+         .name = kJournal,
+         .text = "Подготовка платежных поручений",
+         .onAccepted = ui::handler<&MainMenu::openJournal>()},
+        {.kind = ControlKind::Item,
+         .name = kBankExport,
+         .text = "Выгрузить платежные поручения в банк…",
+         .onAccepted = ui::handler<&MainMenu::openBankExport>()},
         {.kind = ControlKind::Menu, .name = "?Menu3", .text = "Настройка"},
-        {.kind = ControlKind::Item, .name = "?Item4", .text = "Реквизиты плательщиков"},
-        {.kind = ControlKind::Item, .name = "?Item5", .text = "Реквизиты получателей"},
+        {.kind = ControlKind::Item,
+         .name = kPayers,
+         .text = "Реквизиты плательщиков",
+         .onAccepted = ui::handler<&MainMenu::openPayers>()},
+        {.kind = ControlKind::Item,
+         .name = kRecipients,
+         .text = "Реквизиты получателей",
+         .onAccepted = ui::handler<&MainMenu::openRecipients>()},
         {.kind = ControlKind::Menu, .name = "?Menu6", .text = "Выход"},
-        {.kind = ControlKind::Item, .name = "?Item7", .text = "Закончить работу???"},
+        {.kind = ControlKind::Item,
+         .name = kExit,
+         .text = "Закончить работу???",
+         .onAccepted = ui::handler<&MainMenu::quit>()},
         {.kind = ControlKind::Prompt, .text = "Текущая дата:", .x = 158, .y = 3},
         {.kind = ControlKind::String,
-         .name = "?DATE1",
+         .name = kDate,
          .x = 210,
          .y = 4,
          .use = "DATE1",
@@ -39,13 +59,6 @@ const std::vector<ControlDecl>& declaredControls() {
     };
     return c;
 }
-
-std::function<LONG()>& clock() {
-    static std::function<LONG()> c;
-    return c;
-}
-
-}  // namespace
 
 ui::WindowDecl MainMenu::declaration() {
     return {.procedure = "sis",
@@ -108,34 +121,33 @@ void MainMenu::changeEvent(QEvent* event) {
     }
 }
 
-void MainMenu::takeAccepted(int control) {
-    WindowProcedure::takeAccepted(control);
+void MainMenu::openJournal() {
     updateVariables();
-    const ProgramWindows& w = programWindows();
-    switch (control) {
-        case kJournal:
-            if (w.journal) w.journal();
-            reset();
-            break;
-        case kBankExport:
-            // The menu waits, window-modal, until the export window is closed.
-            if (w.bankExport)
-                runNested(w.bankExport(*this), Request::None, [this](BYTE) { reset(); });
-            break;
-        case kPayers:
-        case kRecipients: {
-            const auto& make = control == kPayers ? w.payers : w.recipients;
-            if (!make) break;
-            // The menu waits, window-modal, until the list is closed.
-            runNested(make(*this), Request::None, [this](BYTE) { reset(); });
-            break;
-        }
-        case kExit:
-            closeWith(RequestCancelled);
-            break;
-        default:
-            break;
-    }
+    if (const auto& journal = programWindows().journal) journal();
+    reset();
+}
+
+void MainMenu::openBankExport() {
+    updateVariables();
+    if (const auto& make = programWindows().bankExport) runNestedAndReset(make(*this));
+}
+
+void MainMenu::openPayers() {
+    updateVariables();
+    if (const auto& make = programWindows().payers) runNestedAndReset(make(*this));
+}
+
+void MainMenu::openRecipients() {
+    updateVariables();
+    if (const auto& make = programWindows().recipients) runNestedAndReset(make(*this));
+}
+
+void MainMenu::quit() {
+    closeWith(RequestCancelled);
+}
+
+void MainMenu::runNestedAndReset(ui::WindowProcedure* window) {
+    runNested(window, Request::None, [this](BYTE) { reset(); });
 }
 
 }  // namespace pordex::app

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "data/window_thread.h"
 #include "platform/runtime/types.h"
@@ -14,8 +16,13 @@ namespace pordex::app {
 class MainMenu : public ui::WindowProcedure {
     Q_OBJECT
   public:
-    static constexpr int kJournal = 2, kBankExport = 3, kPayers = 5, kRecipients = 6, kExit = 8,
-                         kDate = 10;
+    // The menu items and the date, by name.
+    static constexpr std::string_view kJournal = "?Item2";
+    static constexpr std::string_view kBankExport = "?ItemBankExport";
+    static constexpr std::string_view kPayers = "?Item4";
+    static constexpr std::string_view kRecipients = "?Item5";
+    static constexpr std::string_view kExit = "?Item7";
+    static constexpr std::string_view kDate = "?DATE1";
 
     MainMenu(WindowThread& thread, ui::WindowProcedure* caller);
 
@@ -28,10 +35,20 @@ class MainMenu : public ui::WindowProcedure {
 
   protected:
     void opened() override;
-    void takeAccepted(int control) override;
     void changeEvent(QEvent* event) override;
 
   private:
+    static const std::vector<ui::ControlDecl>& declaredControls();
+
+    // The items' handlers.
+    void openJournal();
+    void openBankExport();
+    void openPayers();
+    void openRecipients();
+    void quit();
+    // Runs a list or the export nested: the menu waits, window-modal, until it is closed.
+    void runNestedAndReset(ui::WindowProcedure* window);
+
     // The notice of an outdated bank directory, at the first opening of the day.
     void tellOutdatedDirectory();
 };

@@ -8,15 +8,14 @@
 #include "data/globals.h"
 
 namespace pordex::app {
-namespace {
 
 using ui::ControlDecl;
 using ui::ControlKind;
 
-const std::vector<ControlDecl>& declaredControls() {
+const std::vector<ControlDecl>& SignOn::declaredControls() {
     static const std::vector<ControlDecl> c = {
         {.kind = ControlKind::String,
-         .name = "?MESSAGE",
+         .name = kMessage,
          .x = 3,
          .y = 2,
          .w = 110,
@@ -26,7 +25,7 @@ const std::vector<ControlDecl>& declaredControls() {
          .color = ui::Color::Red},
         {.kind = ControlKind::Prompt, .text = "Введите: Код пользователя:", .x = 2, .y = 11},
         {.kind = ControlKind::Entry,
-         .name = "?KOD",
+         .name = kCode,
          .x = 99,
          .y = 11,
          .w = 11,
@@ -35,7 +34,7 @@ const std::vector<ControlDecl>& declaredControls() {
          .picture = "n2"},
         {.kind = ControlKind::Prompt, .text = "Пароль:", .x = 31, .y = 20},
         {.kind = ControlKind::Entry,
-         .name = "?PAROL",
+         .name = kPassword,
          .x = 66,
          .y = 21,
          .h = 8,
@@ -43,26 +42,26 @@ const std::vector<ControlDecl>& declaredControls() {
          .picture = "s10",
          .password = true},
         {.kind = ControlKind::Button,
-         .name = "?BUTTON6",
+         .name = kReady,
          .text = "Готово???",
          .x = 26,
          .y = 33,
          .w = 70,
-         .h = 11},
+         .h = 11,
+         .onAccepted = ui::handler<&SignOn::ready>()},
         {.kind = ControlKind::Button,
-         .name = "?BUTTON7",
+         .name = kStart,
          .text = "Запуск системы",
          .x = 8,
          .y = 45,
          .w = 98,
          .h = 14,
          .color = ui::Color::Purple,
-         .hidden = true},
+         .hidden = true,
+         .onAccepted = ui::handler<&SignOn::start>()},
     };
     return c;
 }
-
-}  // namespace
 
 ui::WindowDecl SignOn::declaration() {
     return {.procedure = "start",
@@ -89,21 +88,19 @@ void SignOn::init() {
     globals().KOD = 0;
 }
 
-void SignOn::takeAccepted(int number) {
-    if (number == kReady) {
-        // No code or password is compared with anything: every input leads on.
-        shellVariables().MESSAGE.clear();
-        control(kStart)->show();
-        control(kReady)->hide();
-    }
-    WindowProcedure::takeAccepted(number);
-    if (number == kStart) {
-        updateVariables();
-        startOnNewThread<MainMenu>();
-        reset();
-        // Hidden, not closed: the window and its thread stay until the program ends.
-        hide();
-    }
+void SignOn::ready() {
+    // No code or password is compared with anything: every input leads on.
+    shellVariables().MESSAGE.clear();
+    control(kStart)->show();
+    control(kReady)->hide();
+}
+
+void SignOn::start() {
+    updateVariables();
+    startOnNewThread<MainMenu>();
+    reset();
+    // Hidden, not closed: the window and its thread stay until the program ends.
+    hide();
 }
 
 }  // namespace pordex::app

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "data/window_thread.h"
 #include "platform/ui/window_procedure.h"
 
@@ -11,7 +14,12 @@ namespace pordex::app {
 class SignOn : public ui::WindowProcedure {
     Q_OBJECT
   public:
-    static constexpr int kMessage = 1, kCode = 3, kPassword = 5, kReady = 6, kStart = 7;
+    // The controls code and tests reach.
+    static constexpr std::string_view kMessage = "?MESSAGE";
+    static constexpr std::string_view kCode = "?KOD";
+    static constexpr std::string_view kPassword = "?PAROL";
+    static constexpr std::string_view kReady = "?BUTTON6";  // "Готово???"
+    static constexpr std::string_view kStart = "?BUTTON7";  // "Запуск системы", after it
 
     SignOn(WindowThread& thread, ui::WindowProcedure* caller);
 
@@ -19,7 +27,11 @@ class SignOn : public ui::WindowProcedure {
 
   protected:
     void init() override;
-    void takeAccepted(int number) override;
+
+  private:
+    static const std::vector<ui::ControlDecl>& declaredControls();
+    void ready();
+    void start();
 };
 
 }  // namespace pordex::app

@@ -37,38 +37,103 @@ QColor inverted(const QColor& c) {
     return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue());
 }
 
-// The buttons in declaration order (control numbers 1 to 11) with their keys.
+// The buttons in declaration order with their keys and, but for the first two, the step each
+// takes on the grid.
+using Step = void (*)(calendar::CalendarState&);
 struct ButtonDecl {
     std::string_view name, icon, tip;
     int x, y, w;
     std::array<QKeyCombination, 2> keys;
+    Step step = nullptr;
 };
 const ButtonDecl kButtons[] = {
-    {"?OKBUTTON", ":/icons/check.png", "Выбрать", 97, 23, 12, {Qt::Key_Return, Qt::Key_Enter}},
-    {"?CANCEL", ":/icons/xsmall.png", "Выход без выбора даты", 109, 23, 12, {Qt::Key_Escape}},
+    {CalendarWindow::kChoose,
+     ":/icons/check.png",
+     "Выбрать",
+     97,
+     23,
+     12,
+     {Qt::Key_Return, Qt::Key_Enter}},
+    {CalendarWindow::kLeave,
+     ":/icons/xsmall.png",
+     "Выход без выбора даты",
+     109,
+     23,
+     12,
+     {Qt::Key_Escape}},
     {"?PREVIOUSYEAR",
      ":/icons/yrminus.png",
      "Предыдущий год",
      97,
      35,
      12,
-     {Qt::CTRL | Qt::Key_PageUp}},
+     {Qt::CTRL | Qt::Key_PageUp},
+     [](calendar::CalendarState& s) { s.moveYears(-1); }},
     {"?NEXTYEAR",
      ":/icons/yrplus.png",
      "Следующий год",
      109,
      35,
      12,
-     {Qt::CTRL | Qt::Key_PageDown}},
-    {"?PREVIOUSMONTH", ":/icons/mominus.png", "Предыдущий месяц", 97, 47, 12, {Qt::Key_PageUp}},
-    {"?NEXTMONTH", ":/icons/moplus.png", "Следующий месяц", 109, 47, 12, {Qt::Key_PageDown}},
-    {"?PREVIOUSWEEK", ":/icons/wkminus.png", "Предыдущая неделя", 97, 59, 12, {Qt::Key_Up}},
-    {"?NEXTWEEK", ":/icons/wkplus.png", "Следующая неделя", 109, 59, 12, {Qt::Key_Down}},
-    {"?PREVIOUSDAY", ":/icons/dyminus.png", "Предыдущий день", 97, 71, 12, {Qt::Key_Left}},
-    {"?NEXTDAY", ":/icons/dyplus.png", "Следующий день", 109, 71, 12, {Qt::Key_Right}},
-    {"?TODAYBUTTON", ":/icons/today.png", "Сегодняшний день", 97, 83, 24, {Qt::Key_Home}},
+     {Qt::CTRL | Qt::Key_PageDown},
+     [](calendar::CalendarState& s) { s.moveYears(1); }},
+    {"?PREVIOUSMONTH",
+     ":/icons/mominus.png",
+     "Предыдущий месяц",
+     97,
+     47,
+     12,
+     {Qt::Key_PageUp},
+     [](calendar::CalendarState& s) { s.moveMonths(-1); }},
+    {"?NEXTMONTH",
+     ":/icons/moplus.png",
+     "Следующий месяц",
+     109,
+     47,
+     12,
+     {Qt::Key_PageDown},
+     [](calendar::CalendarState& s) { s.moveMonths(1); }},
+    {"?PREVIOUSWEEK",
+     ":/icons/wkminus.png",
+     "Предыдущая неделя",
+     97,
+     59,
+     12,
+     {Qt::Key_Up},
+     [](calendar::CalendarState& s) { s.moveDays(-7); }},
+    {"?NEXTWEEK",
+     ":/icons/wkplus.png",
+     "Следующая неделя",
+     109,
+     59,
+     12,
+     {Qt::Key_Down},
+     [](calendar::CalendarState& s) { s.moveDays(7); }},
+    {"?PREVIOUSDAY",
+     ":/icons/dyminus.png",
+     "Предыдущий день",
+     97,
+     71,
+     12,
+     {Qt::Key_Left},
+     [](calendar::CalendarState& s) { s.moveDays(-1); }},
+    {"?NEXTDAY",
+     ":/icons/dyplus.png",
+     "Следующий день",
+     109,
+     71,
+     12,
+     {Qt::Key_Right},
+     [](calendar::CalendarState& s) { s.moveDays(1); }},
+    {"?TODAYBUTTON",
+     ":/icons/today.png",
+     "Сегодняшний день",
+     97,
+     83,
+     24,
+     {Qt::Key_Home},
+     [](calendar::CalendarState& s) { s.goTo(today()); }},
 };
-constexpr int kButtonCount = static_cast<int>(std::size(kButtons));
 
 struct DayName {
     std::string_view name, text;
@@ -79,7 +144,7 @@ const DayName kDayNames[] = {{"?SU", "Su", 9},   {"?MO", "Mo", 21}, {"?TU", "Tu"
                              {"?SA", "Sa", 80}};
 
 std::string cellName(int cell) {
-    if (cell == 1) return "?FIRSTDAY";
+    if (cell == 1) return std::string(CalendarWindow::kFirstDay);
     if (cell == kCells) return "?LASTDAY";
     return "?DV:LOCDAY_" + std::to_string(cell);
 }
@@ -192,6 +257,17 @@ ui::WindowDecl CalendarWindow::decl() {
 CalendarWindow::CalendarWindow(ui::ThreadContext& thread, ui::WindowProcedure* caller,
                                std::string title, LONG startDate)
     : WindowProcedure(thread, caller, decl()), title_(std::move(title)), start_(startDate) {
+    onAccepted(kChoose, [this] {
+        choice_.chosen = true;
+        closeWith(RequestCompleted);
+    });
+    onAccepted(kLeave, [this] { closeWith(RequestCancelled); });
+    for (const ButtonDecl& b : kButtons)
+        if (b.step)
+            onAccepted(b.name, [this, step = b.step] {
+                step(*state_);
+                fill();
+            });
     QPalette p = palette();
     p.setColor(QPalette::Window, kSilver);
     p.setColor(QPalette::Button, kSilver);
@@ -225,7 +301,7 @@ void CalendarWindow::opened() {
         }
         c.widget->setPalette(p);
     }
-    firstCell_ = controlNumber("?FIRSTDAY");
+    firstCell_ = controlNumber(kFirstDay);
     for (const DayName& d : kDayNames) {
         if (QWidget* w = control(d.name)) {
             w->setFont(ui::windowFont("Courier New", 8));
@@ -250,7 +326,7 @@ void CalendarWindow::opened() {
     buildExtras();
     bindKeys();
     fill();
-    if (QWidget* ok = control("?OKBUTTON")) ok->setFocus();
+    if (QWidget* ok = control(kChoose)) ok->setFocus();
 }
 
 void CalendarWindow::buildExtras() {
@@ -302,13 +378,12 @@ void CalendarWindow::buildExtras() {
 
 void CalendarWindow::bindKeys() {
     // The keys act wherever the focus is in the window, the drop-down lists included.
-    for (int i = 0; i < kButtonCount; ++i) {
-        const int number = i + 1;
-        for (QKeyCombination key : kButtons[i].keys) {
+    for (const ButtonDecl& b : kButtons) {
+        for (QKeyCombination key : b.keys) {
             if (key.key() == Qt::Key_unknown || key.toCombined() == 0) continue;
             auto* s = new QShortcut(QKeySequence(key), this);
             s->setContext(Qt::WindowShortcut);
-            connect(s, &QShortcut::activated, this, [this, number] { post(number); });
+            connect(s, &QShortcut::activated, this, [this, name = b.name] { post(name); });
         }
     }
 }
@@ -343,34 +418,6 @@ void CalendarWindow::fill() {
     }
 }
 
-void CalendarWindow::takeAccepted(int number) {
-    if (number < 1 || number > kButtonCount) {
-        WindowProcedure::takeAccepted(number);
-        return;
-    }
-    const std::string_view name = kButtons[number - 1].name;
-    calendar::CalendarState& s = *state_;
-    if (name == "?OKBUTTON") {
-        choice_.chosen = true;
-        closeWith(RequestCompleted);
-        return;
-    }
-    if (name == "?CANCEL") {
-        closeWith(RequestCancelled);
-        return;
-    }
-    if (name == "?PREVIOUSYEAR") s.moveYears(-1);
-    if (name == "?NEXTYEAR") s.moveYears(1);
-    if (name == "?PREVIOUSMONTH") s.moveMonths(-1);
-    if (name == "?NEXTMONTH") s.moveMonths(1);
-    if (name == "?PREVIOUSWEEK") s.moveDays(-7);
-    if (name == "?NEXTWEEK") s.moveDays(7);
-    if (name == "?PREVIOUSDAY") s.moveDays(-1);
-    if (name == "?NEXTDAY") s.moveDays(1);
-    if (name == "?TODAYBUTTON") s.goTo(today());
-    fill();
-}
-
 void CalendarWindow::clickAt(QPoint regionPos) {
     // The hit test works in dialog units from the client origin, unrounded.
     const QPoint p = region_->mapTo(clientArea(), regionPos);
@@ -388,8 +435,7 @@ bool CalendarWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
             // Chooses what the double click's first click circled.
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                post(controlNumber("?OKBUTTON"));
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) post(kChoose);
             return true;
         }
     }

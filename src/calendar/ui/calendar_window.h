@@ -29,6 +29,11 @@ using CalendarDone = std::function<void(const CalendarChoice&)>;
 class CalendarWindow : public ui::WindowProcedure {
     Q_OBJECT
   public:
+    // The controls code and tests reach.
+    static constexpr std::string_view kChoose = "?OKBUTTON";  // chooses the date circled
+    static constexpr std::string_view kLeave = "?CANCEL";     // ends without a choice
+    static constexpr std::string_view kFirstDay = "?FIRSTDAY";
+
     static ui::WindowDecl decl();
 
     // `title` replaces the designed title when it is not empty.
@@ -50,7 +55,6 @@ class CalendarWindow : public ui::WindowProcedure {
   protected:
     void init() override;
     void opened() override;
-    void takeAccepted(int control) override;
     void kill() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -64,25 +64,27 @@ struct BankExport::Declaration {
         controls = {
             ui::prompt("Период с:", 6, 9),
             {.kind = ControlKind::Entry,
-             .name = "?FROM",
+             .name = kFrom,
              .x = 44,
              .y = 8,
              .w = 48,
              .h = 10,
              .use = "FROM",
-             .picture = "d6"},
+             .picture = "d6",
+             .onDoubleClick = ui::handler<&BankExport::pickFrom>()},
             ui::prompt("по:", 100, 9),
             {.kind = ControlKind::Entry,
-             .name = "?TO",
+             .name = kTo,
              .x = 114,
              .y = 8,
              .w = 48,
              .h = 10,
              .use = "TO",
-             .picture = "d6"},
+             .picture = "d6",
+             .onDoubleClick = ui::handler<&BankExport::pickTo>()},
             ui::prompt("Счет плательщика:", 6, 24),
             {.kind = ControlKind::Spin,
-             .name = "?ACCOUNT",
+             .name = kAccount,
              .x = 74,
              .y = 23,
              .w = 100,
@@ -92,17 +94,19 @@ struct BankExport::Declaration {
              .values = accounts},
             ui::prompt("Файл:", 6, 39),
             {.kind = ControlKind::Entry,
-             .name = "?FILE",
+             .name = kFile,
              .x = 30,
              .y = 38,
              .w = 190,
              .h = 10,
              .use = "FILE",
              .picture = "s255"},
-            ui::button("?BROWSE", "...", 224, 38, 18, 10),
-            ui::button("?EXPORT", "Выгрузить", 60, 54, 60, 14),
+            ui::button(kBrowse, "...", 224, 38, 18, 10, ui::Color::Default,
+                       ui::handler<&BankExport::chooseFile>()),
+            ui::button(kExport, "Выгрузить", 60, 54, 60, 14, ui::Color::Default,
+                       ui::handler<&BankExport::exportAfterQuestion>()),
             {.kind = ControlKind::String,
-             .name = "?RESULT",
+             .name = kResult,
              .x = 6,
              .y = 74,
              .w = 236,
@@ -110,7 +114,7 @@ struct BankExport::Declaration {
              .use = "RESULT",
              .picture = "s100",
              .color = ui::Color::Navy},
-            ui::button("?CLOSE", "Закрыть", 130, 54, 60, 14),
+            ui::button(kClose, "Закрыть", 130, 54, 60, 14),
         };
     }
 
@@ -155,27 +159,27 @@ BankExport::BankExport(WindowThread& thread, ui::WindowProcedure* caller,
 BankExport::~BankExport() = default;
 
 void BankExport::opened() {
-    setCancelControl("?CLOSE");
+    setCancelControl(kClose);
     failures_ = new QPlainTextEdit(clientArea());
-    failures_->setObjectName("?FAILURES");
+    failures_->setObjectName(qs(kFailures));
     failures_->setReadOnly(true);
     failures_->setLineWrapMode(QPlainTextEdit::NoWrap);
     failures_->setGeometry(units().rect(6, 86, 236, 50));
     failures_->setPlaceholderText("Поручения, не прошедшие проверку");
 }
 
-void BankExport::takeFieldEvent(int control, ui::FieldEvent event) {
-    WindowProcedure::takeFieldEvent(control, event);
-    if (event != ui::FieldEvent::DoubleClick || !datePicker()) return;
-    if (control != kFrom && control != kTo) return;
-    updateVariables();
-    datePicker()(*this, control == kFrom ? from_ : to_, [this] { display(); });
+void BankExport::pickFrom() {
+    pickDate(from_);
 }
 
-void BankExport::takeAccepted(int control) {
-    WindowProcedure::takeAccepted(control);
-    if (control == kBrowse) chooseFile();
-    if (control == kExport) exportAfterQuestion();
+void BankExport::pickTo() {
+    pickDate(to_);
+}
+
+void BankExport::pickDate(LONG& date) {
+    if (!datePicker()) return;
+    updateVariables();
+    datePicker()(*this, date, [this] { display(); });
 }
 
 void BankExport::chooseFile() {
@@ -183,7 +187,7 @@ void BankExport::chooseFile() {
     const std::filesystem::path current(file_.utf8());
     auto* dialog = new QFileDialog(this, "Файл для банка", qs(current.parent_path().string()),
                                    "Текстовые файлы (*.txt);;Все файлы (*)");
-    dialog->setObjectName("?FILE_DIALOG");
+    dialog->setObjectName(qs(kFileDialog));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     // The question before replacing a file is asked on "Выгрузить", where the file is written.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
@@ -226,7 +230,7 @@ void BankExport::exportAfterQuestion() {
     auto* box = new QMessageBox(QMessageBox::Question, "Выгрузка в банк",
                                 "Файл " + qs(file_.utf8()) + " уже есть. Заменить его?",
                                 QMessageBox::Yes | QMessageBox::No, this);
-    box->setObjectName("?REPLACE");
+    box->setObjectName(qs(kReplace));
     box->setDefaultButton(QMessageBox::No);
     box->button(QMessageBox::Yes)->setText("Заменить");
     box->button(QMessageBox::No)->setText("Отмена");
@@ -249,22 +253,22 @@ void BankExport::showProgress() {
     progress_ = new ExportProgressWindow(this, [this] {
         if (!job_) return;
         job_->cancel();
-        if (auto* b = progress_->findChild<QPushButton*>("?CANCEL")) b->setEnabled(false);
+        if (auto* b = progress_->findChild<QPushButton*>(qs(kProgressCancel))) b->setEnabled(false);
     });
-    progress_->setObjectName("?PROGRESS");
+    progress_->setObjectName(qs(kProgress));
     progress_->setWindowTitle("Выгрузка в банк");
     progress_->setAttribute(Qt::WA_DeleteOnClose);
     progress_->setFixedSize(units().x(160), units().y(56));
     auto* label = new QLabel("Выгружаются платежные поручения…", progress_);
-    label->setObjectName("?PROGRESS_TEXT");
+    label->setObjectName(qs(kProgressText));
     label->setGeometry(units().rect(6, 4, 148, 10));
     bar_ = new QProgressBar(progress_);
-    bar_->setObjectName("?PROGRESS_BAR");
+    bar_->setObjectName(qs(kProgressBar));
     bar_->setAccessibleName("Выгружено");
     bar_->setRange(0, 0);  // the range's orders are being found
     bar_->setGeometry(units().rect(6, 16, 148, 12));
     auto* cancel = new QPushButton("Отмена", progress_);
-    cancel->setObjectName("?CANCEL");
+    cancel->setObjectName(qs(kProgressCancel));
     cancel->setAutoDefault(false);
     cancel->setGeometry(units().rect(55, 34, 50, 15));
     connect(cancel, &QPushButton::clicked, progress_, &QDialog::reject);

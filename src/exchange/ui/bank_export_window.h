@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/window_thread.h"
@@ -25,8 +26,24 @@ namespace pordex::exchange {
 class BankExport : public ProgramWindow<ui::WindowProcedure> {
     Q_OBJECT
   public:
-    static constexpr int kFrom = 2, kTo = 4, kAccount = 6, kFile = 8, kBrowse = 9, kExport = 10,
-                         kResult = 11, kClose = 12;
+    // The controls code and tests reach.
+    static constexpr std::string_view kFrom = "?FROM";
+    static constexpr std::string_view kTo = "?TO";
+    static constexpr std::string_view kAccount = "?ACCOUNT";
+    static constexpr std::string_view kFile = "?FILE";
+    static constexpr std::string_view kBrowse = "?BROWSE";
+    static constexpr std::string_view kExport = "?EXPORT";
+    static constexpr std::string_view kResult = "?RESULT";
+    static constexpr std::string_view kClose = "?CLOSE";
+    // Built by the window, not declared: the orders that failed, the file dialog, the question
+    // before replacing a file, the progress window and its button.
+    static constexpr std::string_view kFailures = "?FAILURES";
+    static constexpr std::string_view kFileDialog = "?FILE_DIALOG";
+    static constexpr std::string_view kReplace = "?REPLACE";
+    static constexpr std::string_view kProgress = "?PROGRESS";
+    static constexpr std::string_view kProgressText = "?PROGRESS_TEXT";
+    static constexpr std::string_view kProgressBar = "?PROGRESS_BAR";
+    static constexpr std::string_view kProgressCancel = "?CANCEL";
     static constexpr std::string_view kAllAccounts = "Все";
     static constexpr std::string_view kDefaultFile = "1c_to_kl.txt";
 
@@ -56,8 +73,6 @@ class BankExport : public ProgramWindow<ui::WindowProcedure> {
 
   protected:
     void opened() override;
-    void takeAccepted(int control) override;
-    void takeFieldEvent(int control, ui::FieldEvent event) override;
 
   private:
     struct Declaration;
@@ -65,6 +80,9 @@ class BankExport : public ProgramWindow<ui::WindowProcedure> {
                std::shared_ptr<Declaration> declaration);
 
     ExportRequest request() const;
+    void pickFrom();
+    void pickTo();
+    void pickDate(LONG& date);
     void chooseFile();
     void exportAfterQuestion();
     void runExport();

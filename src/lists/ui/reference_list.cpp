@@ -13,7 +13,12 @@ namespace pordex::lists {
 ReferenceList::ReferenceList(WindowThread& thread, ui::WindowProcedure* caller,
                              const ui::WindowDecl& decl, std::string_view label, ListControls names,
                              MakeForm form)
-    : ProgramWindow(thread, caller, decl), label_(label), names_(names), form_(std::move(form)) {}
+    : ProgramWindow(thread, caller, decl), label_(label), names_(names), form_(std::move(form)) {
+    onAccepted(names_.select, [this] {
+        choose();
+        closeWith(RequestCompleted);
+    });
+}
 
 ui::BrowseList* ReferenceList::list() const {
     return controlAs<ui::BrowseList>(names_.list);
@@ -44,15 +49,6 @@ void ReferenceList::opened() {
     l->setFocus();
 }
 
-void ReferenceList::takeAccepted(int control) {
-    if (control != 0 && control == controlNumber(names_.select)) {
-        choose();
-        closeWith(RequestCompleted);
-        return;
-    }
-    WindowProcedure::takeAccepted(control);
-}
-
 ReferenceForm::ReferenceForm(WindowThread& thread, ui::WindowProcedure* caller,
                              const ui::WindowDecl& decl, std::string_view label)
     : ProgramWindow(thread, caller, decl, label) {
@@ -68,9 +64,7 @@ void ReferenceForm::opened() {
 
 bool ReferenceForm::takeKey(int control, QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const ui::Control* c = control >= 1 && control <= static_cast<int>(controls().size())
-                               ? &controls()[static_cast<std::size_t>(control - 1)]
-                               : nullptr;
+    const ui::Control* c = controlAt(control);
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && c && c->bound &&
         okControl() != 0) {
         post(okControl());

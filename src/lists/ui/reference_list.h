@@ -41,7 +41,6 @@ class ReferenceList : public ProgramWindow<ui::WindowProcedure> {
   protected:
     void init() override;
     void opened() override;
-    void takeAccepted(int control) override;
     void kill() override;
 
     // The highlighted entry becomes the hand-over.

@@ -50,7 +50,7 @@ struct ColumnDecl {
 
 struct ControlDecl {
     ControlKind kind;
-    std::string_view name{};  // the object name: "?REW:N_SC_A", "?OK", "?BUTTON7"
+    std::string_view name{};  // the object name: "?REW:N_SC_A", "?OK"; see each window's header
     std::string_view text{};  // caption or label text (UTF-8)
     int x = 0, y = 0;
     int w = -1, h = -1;          // dialog units; -1: the default for the kind and picture

@@ -25,9 +25,9 @@ void UpdateForm::setHistoryControls(std::vector<std::string> names) {
 }
 
 bool UpdateForm::hasHistory(int control) const {
-    if (control < 1 || control > static_cast<int>(controls().size())) return false;
-    const Control& c = controls()[static_cast<std::size_t>(control - 1)];
-    if (!c.bound) return false;
+    const Control* found = controlAt(control);
+    if (!found || !found->bound) return false;
+    const Control& c = *found;
     if (historyListed_)
         return std::find(historyNames_.begin(), historyNames_.end(), c.decl->name) !=
                historyNames_.end();
@@ -43,7 +43,7 @@ void UpdateForm::restoreFromHistory(int control) {
     if (!hasHistory(control)) return;
     const RecordSlot slot = primary();
     if (!slot.valid()) return;
-    const Control& c = controls()[static_cast<std::size_t>(control - 1)];
+    const Control& c = *controlAt(control);
     const FieldRef target = c.bound->field();
     // The copy of this thread, or an empty record when nothing was saved on it yet.
     std::vector<std::byte> copy;
