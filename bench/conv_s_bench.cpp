@@ -12,7 +12,7 @@ void BM_ConvS(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         g.S_R = amounts[i++ % std::size(amounts)];
-        pordex::print::CONV_S();
+        pordex::print::CONV_S(pordex::globals());
         benchmark::DoNotOptimize(g.S1.bytes[0]);
     }
 }
@@ -22,7 +22,7 @@ void BM_ConvSLongest(benchmark::State& state) {
     pordex::Globals& g = pordex::globals();
     g.S_R = 777777777777.77;
     for (auto _ : state) {
-        pordex::print::CONV_S();
+        pordex::print::CONV_S(pordex::globals());
         benchmark::DoNotOptimize(g.S3.bytes[0]);
     }
 }

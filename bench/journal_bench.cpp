@@ -174,7 +174,7 @@ void closeJournal(RewTab* j) {
 }
 
 void setSearch(const char* recipient) {
-    clearSearchTexts();
+    clearSearchTexts(globals());
     globals().NAME_POL = recipient;
 }
 
@@ -240,7 +240,7 @@ void searchBench(benchmark::State& state, const char* fragment, int expected) {
         j->post(find);
         state.PauseTiming();
         if (j->list()->model()->rowCount() != expected) state.SkipWithError("wrong rows");
-        clearSearchTexts();
+        clearSearchTexts(globals());
         j->display();
         j->post(find);
         QTest::keyClick(j->list()->view(), Qt::Key_Home);

@@ -72,16 +72,16 @@ void fillSnapshot() {
 report::PageValues samplePage() {
     fillSnapshot();
     print::PrPlatFields f;
-    print::prPlatRecordStep(f);
-    return print::prPlatPage(f);
+    print::prPlatRecordStep(f, globals());
+    return print::prPlatPage(f, globals());
 }
 
 void BM_RecordStep(benchmark::State& state) {
     fillSnapshot();
     for (auto _ : state) {
         print::PrPlatFields f;
-        print::prPlatRecordStep(f);
-        benchmark::DoNotOptimize(print::prPlatPage(f));
+        print::prPlatRecordStep(f, globals());
+        benchmark::DoNotOptimize(print::prPlatPage(f, globals()));
     }
 }
 BENCHMARK(BM_RecordStep);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <utility>
+
 #include "data/dictionary.h"
 #include "data/hand_over.h"
 #include "platform/files/error_manager.h"
@@ -52,5 +55,16 @@ class ProgramWindow : public Base {
     WindowThread& thread() const { return threadOf<Base>(*this); }
     Dictionary& dct() const { return thread().dct; }
 };
+
+// Starts an independent window on a thread of its own: the thread's data store is built here
+// and torn down when the window has gone. Returns at once with the window.
+template <class W, class... Args>
+W* startOnNewThread(Args&&... args) {
+    auto thread = std::make_unique<WindowThread>();
+    W* w = new W(*thread, nullptr, std::forward<Args>(args)...);
+    w->adoptThread(std::move(thread));
+    w->run();
+    return w;
+}
 
 }  // namespace pordex

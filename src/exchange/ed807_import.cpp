@@ -23,12 +23,13 @@ bool takeFolderOption(const std::vector<std::string>& args, std::size_t& i,
     return true;
 }
 
-bool enterFolder(const std::filesystem::path& folder) {
+bool enterFolder(const std::filesystem::path& folder, std::string_view prefix) {
     if (folder.empty()) return true;
     std::error_code ec;
     std::filesystem::current_path(folder, ec);
     if (!ec) return true;
-    std::fprintf(stderr, "pordex-import: folder %s: %s\n", folder.c_str(), ec.message().c_str());
+    std::fprintf(stderr, "%.*s %s: %s\n", static_cast<int>(prefix.size()), prefix.data(),
+                 folder.c_str(), ec.message().c_str());
     return false;
 }
 

@@ -22,7 +22,7 @@ class JournalSearch {
     JournalSearch(std::string_view payer, std::string_view payerBank, std::string_view recipient,
                   std::string_view purpose);
     // The four process-wide search texts NAME_P, NAME_BNP, NAME_POL, NAME_N as they stand now.
-    static JournalSearch fromGlobals(const Globals& g = globals());
+    static JournalSearch fromGlobals(const Globals& g);
 
     bool empty() const { return test_.empty(); }
 
@@ -38,6 +38,6 @@ class JournalSearch {
 };
 
 // The four search texts blank (the journal's "Сброс результатов поиска").
-void clearSearchTexts(Globals& g = globals());
+void clearSearchTexts(Globals& g);
 
 }  // namespace pordex

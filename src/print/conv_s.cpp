@@ -176,8 +176,7 @@ AmountWords amountInWords(double amount) {
     return out;
 }
 
-void CONV_S() {
-    Globals& g = globals();
+void CONV_S(Globals& g) {
     AmountWords words = amountInWords(g.S_R);
     g.S1 = words.S1;
     g.S2 = words.S2;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/globals.h"
 #include "platform/runtime/str.h"
 
 namespace pordex::print {
@@ -20,6 +21,6 @@ struct AmountWords {
 AmountWords amountInWords(double amount);
 
 // Reads globals().S_R and writes globals().S1, S2 and S3, all three on every call.
-void CONV_S();
+void CONV_S(Globals& g);
 
 }  // namespace pordex::print

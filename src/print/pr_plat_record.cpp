@@ -120,9 +120,7 @@ std::string text(const Str<M>& s, std::size_t n) {
 
 }  // namespace
 
-void prPlatRecordStep(PrPlatFields& f) {
-    Globals& g = globals();
-
+void prPlatRecordStep(PrPlatFields& f, Globals& g) {
     // Date: "d12" is yyyymmdd.
     const std::string ymd = format("d12", g.D_DOK_REW);
     f.DP3.assign(ymd.substr(0, std::min<std::size_t>(4, ymd.size())));
@@ -140,14 +138,13 @@ void prPlatRecordStep(PrPlatFields& f) {
     amountInFigures(f.SUMMA_1, g.SUMMA_REW);
 
     g.S_R = g.SUMMA_REW;
-    CONV_S();
+    CONV_S(g);
 
     dottedField(f.G107_T, f.G107_D, g.G107_1, g.G107_2, g.G107_3);
     dottedField(f.G109_T, f.G109_D, g.G109_1, g.G109_2, g.G109_3);
 }
 
-std::string savedFileName() {
-    const Globals& g = globals();
+std::string savedFileName(const Globals& g) {
     std::string name = "Платежное поручение";
     std::string_view number = g.N_DOK_REW.trimmed();
     while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
@@ -160,8 +157,7 @@ std::string savedFileName() {
     return name;
 }
 
-report::PageValues prPlatPage(const PrPlatFields& f) {
-    const Globals& g = globals();
+report::PageValues prPlatPage(const PrPlatFields& f, const Globals& g) {
     report::PageValues v(PF_COUNT);
     v[PF_N_D] = text(g.N_D, 1);
     v[PF_N_DOK_REW] = text(g.N_DOK_REW, 10);

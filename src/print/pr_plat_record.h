@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/globals.h"
 #include "data/records.h"
 #include "platform/files/file_manager.h"
 #include "platform/report/band.h"
@@ -27,11 +28,11 @@ struct PrPlatFields {
 
 // The record step of the printed order: reads the print snapshot, writes the amount in words
 // (S_R, then S1..S3 through CONV_S) and fills the print fields.
-void prPlatRecordStep(PrPlatFields& f);
+void prPlatRecordStep(PrPlatFields& f, Globals& g);
 
 // The name the printed order is saved under (UTF-8, no extension), from the print snapshot:
 // "Платежное поручение N 3 от 11.12.2026"; the number or the date left out when blank.
-std::string savedFileName();
+std::string savedFileName(const Globals& g);
 
 // The print file holds the one record that makes the page come out once. A file that is empty
 // (new, or emptied) gets it, so that printing never silently comes out with no page. False after
@@ -39,6 +40,6 @@ std::string savedFileName();
 bool ensurePrintRecord(files::FileManager<PrpRecord>& prp);
 
 // The texts of the page, in the order of the form's fields, each written in its picture.
-report::PageValues prPlatPage(const PrPlatFields& f);
+report::PageValues prPlatPage(const PrPlatFields& f, const Globals& g);
 
 }  // namespace pordex::print

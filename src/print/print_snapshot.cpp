@@ -5,8 +5,7 @@
 
 namespace pordex::print {
 
-void takePrintSnapshot(const RewRecord& rew) {
-    Globals& g = globals();
+void takePrintSnapshot(const RewRecord& rew, Globals& g) {
     g.N_DOK_REW.assignFrom(rew.N_DOK);
     g.D_DOK_REW = rew.D_DOK;
     g.STRI_REW.assignFrom(rew.STRI);

@@ -14,6 +14,7 @@
 #include "exchange/bank_exchange_export.h"
 #include "exchange/bank_exchange_file.h"
 #include "exchange/bank_exchange_format.h"
+#include "exchange/ed807_import.h"
 #include "platform/files/record_file.h"
 #include "platform/runtime/picture.h"
 
@@ -49,14 +50,7 @@ void printOrder(const pordex::RewRecord& r) {
 }
 
 bool enterFolder(const std::filesystem::path& folder) {
-    if (folder.empty()) return true;
-    std::error_code ec;
-    std::filesystem::current_path(folder, ec);
-    if (ec) {
-        std::fprintf(stderr, "pordex-export: папка %s: %s\n", folder.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
+    return ex::enterFolder(folder, "pordex-export: папка");
 }
 
 int readBack(const std::filesystem::path& file, bool load, const std::filesystem::path& folder) {
@@ -117,8 +111,8 @@ int main(int argc, char** argv) {
             toText = args[++i];
         } else if (a == "--account" && hasValue) {
             request.account = args[++i];
-        } else if (a == "--dir" && hasValue) {
-            folder = args[++i];
+        } else if (ex::takeFolderOption(args, i, folder)) {
+            continue;
         } else if (a == "--read" && hasValue) {
             readFile = args[++i];
         } else if (a == "--load") {

@@ -11,6 +11,7 @@
 #include "app/ui/sign_on.h"
 #include "calendar/ui/calendar_window.h"
 #include "data/file_layouts.h"
+#include "exchange/ui/bank_export_window.h"
 #include "lists/ui/kbp_tab.h"
 #include "lists/ui/knn_tab.h"
 #include "lists/ui/pol_tab.h"
@@ -35,7 +36,7 @@ std::vector<DeclaredWindow> declaredWindows() {
         {lists::PolTab::decl(), &polFile()},     {lists::UpdatePolWindow::decl(), &polFile()},
         {lists::KnnTab::decl(), &knnFile()},     {lists::KnnForm::decl(), &knnFile()},
         {CalendarWindow::decl(), nullptr},       {app::SignOn::declaration(), nullptr},
-        {app::MainMenu::declaration(), nullptr},
+        {app::MainMenu::declaration(), nullptr}, {exchange::BankExport::decl(), nullptr},
     };
 }
 

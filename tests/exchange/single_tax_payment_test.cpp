@@ -104,10 +104,10 @@ TEST_F(SingleTaxPaymentTest, FromTheFormToThePageTheFileAndBack) {
     form.complete();
     ASSERT_TRUE(thread.dct.Access.REW.insert());
 
-    print::takePrintSnapshot(rew);
+    print::takePrintSnapshot(rew, globals());
     print::PrPlatFields fields;
-    print::prPlatRecordStep(fields);
-    const report::PageValues page = print::prPlatPage(fields);
+    print::prPlatRecordStep(fields, globals());
+    const report::PageValues page = print::prPlatPage(fields, globals());
     EXPECT_EQ(page[print::PF_G101], "01");
     EXPECT_EQ(page[print::PF_G104], "18201061201010000510");
     EXPECT_EQ(page[print::PF_G105].substr(0, 1), "0");

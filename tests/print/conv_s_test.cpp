@@ -99,17 +99,17 @@ TEST(AmountInWords, ConvSReadsSRAndOverwritesAllThreeLines) {
     resetGlobals();
     Globals& g = globals();
     g.S_R = 999999999999.99;
-    CONV_S();
+    CONV_S(globals());
     EXPECT_FALSE(g.S3.blank());
     g.S_R = 1000;
-    CONV_S();
+    CONV_S(globals());
     EXPECT_EQ(g.S1.utf8(), "Одна тысяча рублей 00 копеек");
     EXPECT_TRUE(g.S2.blank());
     EXPECT_TRUE(g.S3.blank());
     EXPECT_EQ(g.S1.raw().size(), 60u);
     EXPECT_EQ(g.S1.raw().substr(g.S1.length()), std::string(60 - g.S1.length(), ' '));
     g.S_R = -5;
-    CONV_S();
+    CONV_S(globals());
     EXPECT_TRUE(g.S1.blank() && g.S2.blank() && g.S3.blank());
     resetGlobals();
 }

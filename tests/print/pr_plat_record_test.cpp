@@ -32,7 +32,7 @@ class RecordStepTest : public ::testing::Test {
 
     PrPlatFields step() {
         PrPlatFields f;
-        prPlatRecordStep(f);
+        prPlatRecordStep(f, globals());
         return f;
     }
 };
@@ -145,7 +145,7 @@ TEST_F(RecordStepTest, TheSavedFileIsNamedAfterTheOrder) {
     for (const auto& c : cases) {
         globals().N_DOK_REW = c.number;
         globals().D_DOK_REW = c.date;
-        EXPECT_EQ(savedFileName(), c.name);
+        EXPECT_EQ(savedFileName(globals()), c.name);
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(RecordStepTest, AmountInFiguresAndInWords) {
     EXPECT_EQ(globals().S1.utf8(), "50 копеек");
     EXPECT_TRUE(globals().S2.blank());
     EXPECT_TRUE(globals().S3.blank());
-    const report::PageValues page = prPlatPage(f);
+    const report::PageValues page = prPlatPage(f, globals());
     EXPECT_EQ(Str<21>(page[PF_SUMMA_1]).utf8(), "0-50");
     EXPECT_EQ(Str<60>(page[PF_S1]).utf8(), "50 копеек");
 }
@@ -227,7 +227,7 @@ TEST_F(RecordStepTest, PageTextsAreWrittenInTheirPictures) {
     g.STRI_REW = "электронно";
     g.N_SC_A_REW = "40702810900000000001";
     g.G104 = "18210102010011000110";
-    const report::PageValues page = prPlatPage(PrPlatFields{});
+    const report::PageValues page = prPlatPage(PrPlatFields{}, globals());
     ASSERT_EQ(page.size(), static_cast<std::size_t>(PF_COUNT));
     const auto& fields = paymentOrderLayout().detail.fields;
     ASSERT_EQ(fields.size(), page.size());
@@ -249,9 +249,9 @@ TEST_F(RecordStepTest, PageTextsAreWrittenInTheirPictures) {
 
 TEST_F(RecordStepTest, ABlankNumberSignPrintsNothing) {
     globals().N_D = "";
-    EXPECT_EQ(Str<1>(prPlatPage(PrPlatFields{})[PF_N_D]).blank(), true);
+    EXPECT_EQ(Str<1>(prPlatPage(PrPlatFields{}, globals())[PF_N_D]).blank(), true);
     globals().N_D = "N";
-    EXPECT_EQ(prPlatPage(PrPlatFields{})[PF_N_D], "N");
+    EXPECT_EQ(prPlatPage(PrPlatFields{}, globals())[PF_N_D], "N");
 }
 
 }  // namespace

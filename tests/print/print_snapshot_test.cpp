@@ -54,7 +54,7 @@ class PrintSnapshotTest : public ::testing::Test {
 
 TEST_F(PrintSnapshotTest, CopiesEveryFieldOfTheOrder) {
     const RewRecord r = order();
-    takePrintSnapshot(r);
+    takePrintSnapshot(r, globals());
     const Globals& g = globals();
     EXPECT_EQ(g.N_DOK_REW.utf8(), "12345");
     EXPECT_EQ(g.N_DOK_REW.raw(), "12345     ");  // wider than the order's field, blank padded
@@ -109,7 +109,7 @@ TEST_F(PrintSnapshotTest, NumberSignFollowsField108) {
         r.P108 = c.p108;
         r.N_D = c.nd;
         globals().N_D = "'N'";  // whatever the last print left
-        takePrintSnapshot(r);
+        takePrintSnapshot(r, globals());
         EXPECT_EQ(globals().N_D.utf8(), c.printed);
         EXPECT_EQ(globals().G108.utf8(), Str<2>(c.p108).utf8());
     }
@@ -117,12 +117,12 @@ TEST_F(PrintSnapshotTest, NumberSignFollowsField108) {
 
 // Taking a snapshot replaces the previous one entirely: a shorter text leaves nothing behind.
 TEST_F(PrintSnapshotTest, ASecondSnapshotLeavesNothingOfTheFirst) {
-    takePrintSnapshot(order());
+    takePrintSnapshot(order(), globals());
     RewRecord r = order();
     r.NAME = "Аванс";
     r.N_PLA = "";
     r.SUMMA = 0.01;
-    takePrintSnapshot(r);
+    takePrintSnapshot(r, globals());
     EXPECT_EQ(globals().NAME_REW.raw(), Str<210>("Аванс").raw());
     EXPECT_TRUE(globals().N_PLA_REW.blank());
     EXPECT_EQ(globals().SUMMA_REW, 0.01);

@@ -311,8 +311,8 @@ TEST_F(PageTest, TextsStayInsideTheirCells) {
         "Оплата по договору поставки N 15/2026 от 01.02.2026, счет 1234 согласно акту "
         "сверки взаиморасчетов за первый квартал 2026 года в т.ч. НДС 20%=1000.00";
     PrPlatFields f;
-    prPlatRecordStep(f);
-    const report::PageValues all = prPlatPage(f);
+    prPlatRecordStep(f, globals());
+    const report::PageValues all = prPlatPage(f, globals());
     resetGlobals();
 
     struct Cell {

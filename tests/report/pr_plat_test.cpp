@@ -50,7 +50,7 @@ class PrPlatTest : public ::testing::Test {
         r.N_SC_A = "40702810900000000001";
         r.MFO_A = 44525225;
         r.N_D = "N";
-        takePrintSnapshot(r);
+        takePrintSnapshot(r, globals());
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -9,16 +9,7 @@
 
 namespace pordex::app {
 
-// Starts an independent window on a thread of its own: the thread's data store is built here
-// and torn down when the window has gone.
-template <class W, class... Args>
-W* startOnNewThread(Args&&... args) {
-    auto thread = std::make_unique<WindowThread>();
-    W* w = new W(*thread, nullptr, std::forward<Args>(args)...);
-    w->adoptThread(std::move(thread));
-    w->run();
-    return w;
-}
+using pordex::startOnNewThread;
 
 // The windows the main menu leads to, registered by their subsystems:
 //   programWindows().journal = [] { app::startOnNewThread<RewTab>(); };

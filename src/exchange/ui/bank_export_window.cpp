@@ -58,9 +58,9 @@ struct BankExport::Declaration {
     std::string accounts;  // "Все|40702...|40702..."
     std::vector<ControlDecl> controls;
 
-    explicit Declaration(Dictionary& dct) {
+    explicit Declaration(const std::vector<std::string>& journal) {
         accounts = std::string(kAllAccounts);
-        for (const std::string& a : journalAccounts(dct)) accounts += "|" + a;
+        for (const std::string& a : journal) accounts += "|" + a;
         controls = {
             ui::prompt("Период с:", 6, 9),
             {.kind = ControlKind::Entry,
@@ -141,7 +141,12 @@ void BankExport::setProgressObserver(std::function<void(std::size_t)> observer) 
 }
 
 BankExport::BankExport(WindowThread& thread, ui::WindowProcedure* caller)
-    : BankExport(thread, caller, std::make_shared<Declaration>(thread.dct)) {}
+    : BankExport(thread, caller, std::make_shared<Declaration>(journalAccounts(thread.dct))) {}
+
+ui::WindowDecl BankExport::decl() {
+    static const Declaration declaration({});
+    return declaration.window();
+}
 
 BankExport::BankExport(WindowThread& thread, ui::WindowProcedure* caller,
                        std::shared_ptr<Declaration> declaration)

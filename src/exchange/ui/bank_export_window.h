@@ -50,6 +50,9 @@ class BankExport : public ProgramWindow<ui::WindowProcedure> {
     BankExport(WindowThread& thread, ui::WindowProcedure* caller);
     ~BankExport() override;
 
+    // The window as declared, with "Все" the only account (a window lists its journal's).
+    static ui::WindowDecl decl();
+
     // A date picker for double clicks on the two dates: it shows `date`, may change it, and
     // calls `done` when it has closed. Unset, a double click does nothing.
     using DatePicker =

@@ -161,8 +161,8 @@ ui::WindowDecl RewTab::decl() {
 }
 
 RewTab::RewTab(WindowThread& thread, ui::WindowProcedure* caller)
-    : ProgramWindow(thread, caller, decl()) {
-    Globals& g = globals();
+    : ProgramWindow(thread, caller, decl()), globals_(globals()) {
+    Globals& g = globals_;
     bindVariable("NAME_P", ui::FieldRef::of(g.NAME_P));
     bindVariable("NAME_BNP", ui::FieldRef::of(g.NAME_BNP));
     bindVariable("NAME_POL", ui::FieldRef::of(g.NAME_POL));
@@ -226,7 +226,7 @@ void RewTab::reset(bool force) {
 }
 
 void RewTab::takeSearch() {
-    if (ui::BrowseList* l = list()) l->setFilter(JournalSearch::fromGlobals().filter());
+    if (ui::BrowseList* l = list()) l->setFilter(JournalSearch::fromGlobals(globals_).filter());
 }
 
 void RewTab::searchTyped() {
@@ -241,7 +241,7 @@ void RewTab::find() {
 
 void RewTab::clearFind() {
     updateVariables();
-    clearSearchTexts();
+    clearSearchTexts(globals_);
     takeSearch();
     display();
     list()->refresh();
@@ -255,11 +255,7 @@ void RewTab::kill() {
 }
 
 RewTab* REW_TAB() {
-    auto thread = std::make_unique<WindowThread>();
-    auto* w = new RewTab(*thread, nullptr);
-    w->adoptThread(std::move(thread));
-    w->run();
-    return w;
+    return startOnNewThread<RewTab>();
 }
 
 }  // namespace pordex

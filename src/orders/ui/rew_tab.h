@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/globals.h"
 #include "data/window_thread.h"
 #include "platform/runtime/types.h"
 #include "platform/ui/browse_list.h"
@@ -65,6 +66,7 @@ class RewTab : public ProgramWindow<ui::WindowProcedure> {
     // The journal's own part of a reset: the date and the delete flag.
     void resetSteps();
 
+    Globals& globals_;  // the search texts, shared by every journal
     LONG T_DATA_ = 0;
     bool filesOpen_ = false;
 };

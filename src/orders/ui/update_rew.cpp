@@ -346,7 +346,7 @@ bool UpdateRewWindow::completion() {
 void UpdateRewWindow::print() {
     // What is typed but not yet taken (the focus still in the entry) goes on paper too.
     updateVariables();
-    print::takePrintSnapshot(dct().REW);
+    print::takePrintSnapshot(dct().REW, globals());
     QPointer<UpdateRewWindow> self(this);
     print::PR_PLAT(thread(), this, [self](BYTE) {
         if (self && !self->isClosing()) self->reset(true);

@@ -26,8 +26,9 @@ struct ErrorStatus {
     int reports = 0;  // messages reported on this thread so far
 };
 
-// Shows a message and returns when the user has confirmed it. The window framework plugs in
-// message boxes; the default writes to stderr.
+// Shows a message. The default writes to stderr. The window framework plugs in message boxes
+// that open and return at once, before the user has answered (no window waits in a nested event
+// loop); a fatal one ends the program only when the user has confirmed it.
 class ErrorPresenter {
   public:
     virtual ~ErrorPresenter() = default;
@@ -48,14 +49,16 @@ class ErrorManager {
     std::string procedureName() const;
 
     // Shows the message through the presenter, records it in `status` when given, and after a
-    // fatal message calls the end-program hook. Returns when the user has confirmed it.
+    // fatal message calls the end-program hook. Returns when the presenter does: with message
+    // boxes, at once, while the message is still up.
     void report(ErrorKind kind, std::string_view title, std::string_view text,
                 ErrorStatus* status = nullptr);
 
     // Plugs in a presenter; nullptr restores the default. Returns the one it replaces.
     std::shared_ptr<ErrorPresenter> setPresenter(std::shared_ptr<ErrorPresenter> presenter);
 
-    // Called after a fatal message has been confirmed: the program closes its files and quits.
+    // Called right after a fatal message has been presented; with message boxes it leaves the
+    // ending to the box's confirmation. The program closes its files and quits.
     // An empty hook restores the default, which ends the process with exit status 1.
     using EndProgram = std::function<void()>;
     EndProgram setEndProgram(EndProgram hook);

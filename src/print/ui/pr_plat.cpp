@@ -28,13 +28,14 @@ class PrpRecords : public report::RecordSource {
 
 // What lives while PR_PLAT runs: its print fields, PRP's reading and the report run.
 struct PrPlatRun {
-    explicit PrPlatRun(WindowThread& t)
-        : thread(t), records(t.dct.Access.PRP), run(records, [this] {
-              prPlatRecordStep(fields);
-              return prPlatPage(fields);
+    PrPlatRun(WindowThread& t, Globals& g)
+        : thread(t), globals(g), records(t.dct.Access.PRP), run(records, [this] {
+              prPlatRecordStep(fields, globals);
+              return prPlatPage(fields, globals);
           }) {}
 
     WindowThread& thread;
+    Globals& globals;  // the order's snapshot and the amount in words
     PrPlatFields fields;
     PrpRecords records;
     report::ReportRun run;
@@ -95,9 +96,9 @@ void PR_PLAT(WindowThread& thread, QWidget* caller, std::function<void(BYTE)> do
     errors.setProcedureName("pr_plat");
     thread.dct.Relate.PRP.open();
     print::ensurePrintRecord(thread.dct.Access.PRP);
-    auto state = std::make_shared<PrPlatRun>(thread);
+    auto state = std::make_shared<PrPlatRun>(thread, globals());
     state->previousProcedure = std::move(previousProcedure);
-    Globals& g = globals();
+    Globals& g = state->globals;
     g.S_R = 0;
     g.S1.clear();
     g.S2.clear();
@@ -111,7 +112,7 @@ void PR_PLAT(WindowThread& thread, QWidget* caller, std::function<void(BYTE)> do
     options.preview.captions = prPlatCaptions();
     options.preview.placement = prPlatPlacement(true);
     // Saved under the order's number and date: saving another order keeps this one's file.
-    options.preview.fileName = QString::fromStdString(savedFileName());
+    options.preview.fileName = QString::fromStdString(savedFileName(g));
     options.preview.printerSettings = &ui::programPrinter();
 
     report::showReport(caller, paymentOrderLayout(), state->run, std::move(options),
