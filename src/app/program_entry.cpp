@@ -1,5 +1,6 @@
 #include "app/program_entry.h"
 
+#include "data/file_layouts.h"
 #include "data/globals.h"
 #include "platform/system/drag_full_windows.h"
 #include "platform/ui/settings_store.h"
@@ -7,6 +8,7 @@
 namespace pordex::app {
 
 ProgramEntry::ProgramEntry() {
+    requireLayouts();
     resetGlobals();
     mainThread_ = std::make_unique<WindowThread>(WindowThread::Kind::Main);
 }

@@ -9,8 +9,7 @@ using files::KeyDesc;
 
 constexpr FieldDesc rstFields[] = {PORDEX_FIELD(RstRecord, MFO), PORDEX_FIELD(RstRecord, KS),
                                    PORDEX_FIELD(RstRecord, CODE), PORDEX_FIELD(RstRecord, DATE)};
-constexpr KeyDesc rstKeys[] = {
-    KeyDesc{"KEY_1", "Rstr:KEY_1", 0, false, true, true, -1, false, false}};
+constexpr KeyDesc rstKeys[] = {{.name = "KEY_1", .description = "Rstr:KEY_1", .fields = {"MFO"}}};
 
 constexpr FieldDesc eddFields[] = {PORDEX_FIELD(EddRecord, EDDATE), PORDEX_FIELD(EddRecord, BDAY)};
 

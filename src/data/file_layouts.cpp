@@ -1,5 +1,10 @@
 #include "data/file_layouts.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/directory_files.h"
+
 namespace pordex {
 namespace {
 
@@ -71,41 +76,38 @@ struct RewForm936 {
 #pragma pack(pop)
 static_assert(sizeof(KbpForm323) == 323 && sizeof(RewForm936) == 936);
 
-// Every key of the program has one ascending component; all are NOCASE.
-constexpr KeyDesc key(std::string_view name, std::string_view description, std::size_t field,
-                      bool unique, int thenField = -1, bool thenDescending = false,
-                      bool thenNumeric = false) {
-    return KeyDesc{name, description, field,          unique,     true,
-                   true, thenField,   thenDescending, thenNumeric};
-}
-
 constexpr FieldDesc prpFields[] = {F(PrpRecord, T)};
 
 constexpr FieldDesc bikFields[] = {F(BikRecord, MFORKC), F(BikRecord, NAME), F(BikRecord, MFO9),
                                    F(BikRecord, KS)};
-constexpr KeyDesc bikKeys[] = {key("KEY_1", "Bik:KEY_1", 2, true),
-                               key("KEY_2", "Bik:KEY_2", 3, false)};
+constexpr KeyDesc bikKeys[] = {
+    {.name = "KEY_1", .description = "Bik:KEY_1", .fields = {"MFO9"}, .unique = true},
+    {.name = "KEY_2", .description = "Bik:KEY_2", .fields = {"KS"}}};
 
 constexpr FieldDesc polFields[] = {F(PolRecord, NOMER),  F(PolRecord, N_POL), F(PolRecord, INN_POL),
                                    F(PolRecord, N_SC),   F(PolRecord, BIK),   F(PolRecord, KOR_SC),
                                    F(PolRecord, N_BANK), F(PolRecord, KPP),   F(PolRecord, OKATO)};
-constexpr KeyDesc polKeys[] = {key("KEY_1", "Pol:KEY_1", 0, true)};
+constexpr KeyDesc polKeys[] = {
+    {.name = "KEY_1", .description = "Pol:KEY_1", .fields = {"NOMER"}, .unique = true}};
 
 constexpr FieldDesc mcoFields[] = {F(McoRecord, MFO), F(McoRecord, KS)};
-constexpr KeyDesc mcoKeys[] = {key("KEY_1", "Mco:KEY_1", 0, true)};
+constexpr KeyDesc mcoKeys[] = {
+    {.name = "KEY_1", .description = "Mco:KEY_1", .fields = {"MFO"}, .unique = true}};
 
 constexpr FieldDesc kszFields[] = {F(KszRecord, MFO), F(KszRecord, KS), F(KszRecord, MFO_N),
                                    F(KszRecord, KS_N)};
-constexpr KeyDesc kszKeys[] = {key("KEY_1", "Ksz:KEY_1", 1, false)};
+constexpr KeyDesc kszKeys[] = {{.name = "KEY_1", .description = "Ksz:KEY_1", .fields = {"KS"}}};
 
 constexpr FieldDesc knnFields[] = {F(KnnRecord, KOD), F(KnnRecord, N1), F(KnnRecord, N2),
                                    F(KnnRecord, N3), F(KnnRecord, N4)};
-constexpr KeyDesc knnKeys[] = {key("KEY_1", "Knn:KEY_1", 0, true)};
+constexpr KeyDesc knnKeys[] = {
+    {.name = "KEY_1", .description = "Knn:KEY_1", .fields = {"KOD"}, .unique = true}};
 
 constexpr FieldDesc kbpFields[] = {F(KbpRecord, NOMER),  F(KbpRecord, N_PLA), F(KbpRecord, INN_PLA),
                                    F(KbpRecord, N_SC_A), F(KbpRecord, MFO_A), F(KbpRecord, K_SC_A),
                                    F(KbpRecord, N_BANK), F(KbpRecord, KPP),   F(KbpRecord, OKATO)};
-constexpr KeyDesc kbpKeys[] = {key("KEY_1", "Kbp:KEY_1", 0, true)};
+constexpr KeyDesc kbpKeys[] = {
+    {.name = "KEY_1", .description = "Kbp:KEY_1", .fields = {"NOMER"}, .unique = true}};
 constexpr FieldDesc kbp323Fields[] = {
     F(KbpForm323, NOMER),  F(KbpForm323, N_PLA), F(KbpForm323, INN_PLA),
     F(KbpForm323, N_SC_A), F(KbpForm323, MFO_A), F(KbpForm323, K_SC_A),
@@ -113,7 +115,8 @@ constexpr FieldDesc kbp323Fields[] = {
 constexpr OlderForm kbpOlder[] = {{sizeof(KbpForm323), kbp323Fields}};
 
 constexpr FieldDesc bl2Fields[] = {F(Bl2Record, BS2)};
-constexpr KeyDesc bl2Keys[] = {key("KEY_1", "Bl2:KEY_1", 0, true)};
+constexpr KeyDesc bl2Keys[] = {
+    {.name = "KEY_1", .description = "Bl2:KEY_1", .fields = {"BS2"}, .unique = true}};
 
 constexpr FieldDesc rewFields[] = {
     F(RewRecord, MFO_B),   F(RewRecord, N_DOK),   F(RewRecord, K_SC_B),   F(RewRecord, N_SC_B),
@@ -142,7 +145,11 @@ constexpr FieldDesc rew936Fields[] = {
 constexpr OlderForm rewOlder[] = {{sizeof(RewForm936), rew936Fields}};
 // The journal lists orders of one date from the highest document number down, numbers made of
 // digits by their value ("2204" above "762").
-constexpr KeyDesc rewKeys[] = {key("KEY_4", "Rew:key_4", 25, false, 1, true, true)};
+constexpr KeyDesc rewKeys[] = {{.name = "KEY_4",
+                                .description = "Rew:key_4",
+                                .fields = {"DDD", "N_DOK"},
+                                .descending = true,
+                                .numeric = true}};
 // What the journal's search looks in.
 constexpr std::string_view rewSearched[] = {"N_PLA", "BANK_PLA", "N_POL", "NAME"};
 
@@ -233,6 +240,20 @@ const std::array<const FileDesc*, FILE_COUNT>& allFiles() {
     static const std::array<const FileDesc*, FILE_COUNT> all{PORDEX_FILES(PORDEX_FILE_ADDRESS)};
 #undef PORDEX_FILE_ADDRESS
     return all;
+}
+
+std::string checkLayouts() {
+    std::string wrong;
+    for (const FileDesc* d : allFiles()) wrong += files::checkKeys(*d);
+    for (const FileDesc* d : {&rstFile(), &eddFile()}) wrong += files::checkKeys(*d);
+    return wrong;
+}
+
+void requireLayouts() {
+    const std::string wrong = checkLayouts();
+    if (wrong.empty()) return;
+    std::fprintf(stderr, "pordex: keys on fields the files lack:\n%s", wrong.c_str());
+    std::exit(3);
 }
 
 }  // namespace pordex

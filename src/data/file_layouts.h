@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <type_traits>
 
 #include "data/file_list.h"
@@ -16,6 +17,13 @@ PORDEX_FILES(PORDEX_FILE_DESC)
 
 // All of them, in the list's order.
 const std::array<const files::FileDesc*, FILE_COUNT>& allFiles();
+
+// Empty when every key of every file, the directory's included, names fields of its file;
+// otherwise what is wrong. The program and the tools end at once when it is not empty: a key
+// on a misspelt field would build a wrong index into every file.
+std::string checkLayouts();
+// The same, ending the process with the message when a key is wrong.
+void requireLayouts();
 
 // Binds a record type to its file description.
 template <class R>

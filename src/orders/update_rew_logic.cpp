@@ -45,7 +45,7 @@ std::string bikText(LONG bik) {
     return text;
 }
 
-std::size_t fieldIndex(const files::FileDesc& desc, std::string_view name) {
+std::size_t columnOf(const files::FileDesc& desc, std::string_view name) {
     for (std::size_t i = 0; i < desc.fields.size(); ++i)
         if (desc.fields[i].name == name) return i;
     return desc.fields.size();
@@ -60,7 +60,7 @@ std::optional<bool> hasAccount(files::FileManager<R>& file, std::string_view fie
     files::RecordFile* f = file.file();
     if (!f) return std::nullopt;  // the open failed and has been reported
     const files::RecordFilter filter =
-        files::TextFilter(f->desc(), {{fieldIndex(f->desc(), field), std::string(account)}});
+        files::TextFilter(f->desc(), {{columnOf(f->desc(), field), std::string(account)}});
     files::Position from = files::Position::first();
     std::vector<files::Row> rows;
     for (;;) {
@@ -120,7 +120,7 @@ std::optional<SHORT> freeNumber(files::FileManager<R>& file, int key) {
 std::optional<long long> nextOrderNumber(files::FileManager<RewRecord>& file) {
     files::RecordFile* f = file.file();
     if (!f) return std::nullopt;
-    const std::int64_t highest = f->highestNumber(fieldIndex(f->desc(), "N_DOK"));
+    const std::int64_t highest = f->highestNumber(columnOf(f->desc(), "N_DOK"));
     if (highest < 0) return std::nullopt;
     return highest + 1;
 }

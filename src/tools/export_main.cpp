@@ -88,6 +88,7 @@ int readBack(const std::filesystem::path& file, bool load, const std::filesystem
 }  // namespace
 
 int main(int argc, char** argv) {
+    pordex::requireLayouts();
     // A fatal file error has been shown on stderr; it ends the tool as an error.
     pordex::files::globalErrors().setEndProgram([] { std::exit(2); });
     // Past a file-size limit a write fails with a message instead of the signal ending the tool

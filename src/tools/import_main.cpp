@@ -57,6 +57,7 @@ const FileDesc* byFileName(const std::filesystem::path& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pordex::requireLayouts();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (pordex::exchange::isEd807Import(args)) return pordex::exchange::runEd807Import(args);
     std::filesystem::path folder;

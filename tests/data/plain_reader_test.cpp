@@ -32,7 +32,7 @@ std::vector<std::byte> sampleRecord(const FileDesc& d, int r) {
     for (std::size_t fi = 0; fi < d.fields.size(); ++fi) {
         const auto& f = d.fields[fi];
         bool unique = false;
-        for (const auto& k : d.keys) unique |= k.unique && k.field == fi;
+        for (const auto& k : d.keys) unique |= k.unique && files::keyField(d, k) == fi;
         std::byte* p = rec.data() + f.offset;
         if (f.type == FieldType::String) {
             std::string t = utf8ToCp1251(kTexts[(static_cast<std::size_t>(r) + fi) % 12]);

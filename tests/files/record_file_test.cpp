@@ -103,7 +103,7 @@ std::vector<std::byte> patternRecord(const files::FileDesc& d, int r, std::mt199
         const auto& f = d.fields[fi];
         std::byte* p = rec.data() + f.offset;
         bool uniqueKey = false;
-        for (const auto& k : d.keys) uniqueKey |= k.unique && k.field == fi;
+        for (const auto& k : d.keys) uniqueKey |= k.unique && files::keyField(d, k) == fi;
         if (f.type == files::FieldType::String) {
             for (std::size_t j = 0; j < f.width; ++j)
                 p[j] = static_cast<std::byte>((r + 7 * j + fi) % 256);
@@ -282,7 +282,8 @@ struct NameRecord {
     Str<20> NAME;
 };
 constexpr files::FieldDesc nameFields[] = {PORDEX_FIELD(NameRecord, NAME)};
-constexpr files::KeyDesc nameKeys[] = {{"KEY_1", "Nam:KEY_1", 0, true, true, true}};
+constexpr files::KeyDesc nameKeys[] = {
+    {.name = "KEY_1", .description = "Nam:KEY_1", .fields = {"NAME"}, .unique = true}};
 const files::FileDesc nameFile{"NAM", "DATA/Nam.dat", sizeof(NameRecord), nameFields, nameKeys};
 
 TEST_F(RecordFileTest, NocaseUniqueKeyRefusesTheSameNameInOtherCase) {

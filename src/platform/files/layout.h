@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -20,18 +22,22 @@ struct FieldDesc {
     std::size_t width;  // bytes in the record
 };
 
+// A key, declared by its fields' names:
+//   {.name = "KEY_4", .description = "Rew:key_4", .fields = {"DDD", "N_DOK"},
+//    .descending = true, .numeric = true}
+// The first field orders the key (ascending); a second, on a key that is not unique, orders the
+// records of equal first values before file order. Checked when the program starts
+// (checkKeys), so a misspelt field never reaches the store.
 struct KeyDesc {
-    std::string_view name;         // "KEY_4": the index name
-    std::string_view description;  // "Rew:key_4": named in the duplicate-key message
-    std::size_t field;             // index into FileDesc::fields
-    bool unique;
-    bool opt;     // zero or blank values are not entered in the key
-    bool nocase;  // text compares without regard to case
-    // Order within equal key values (before file order): a field index, or -1 for none.
-    int thenField = -1;
-    bool thenDescending = false;
-    // The then-field's texts that begin with a number compare by that number ("762" < "2204").
-    bool thenNumeric = false;
+    std::string_view name{};         // "KEY_4": the index name
+    std::string_view description{};  // "Rew:key_4": named in the duplicate-key message
+    std::array<std::string_view, 2> fields{};
+    bool unique = false;
+    bool opt = true;          // zero or blank values are not entered in the key
+    bool nocase = true;       // text compares without regard to case
+    bool descending = false;  // the second field from the highest down
+    // The second field's texts that begin with a number compare by that number ("762" < "2204").
+    bool numeric = false;
 };
 
 // An earlier record layout of a file, still read from files of fixed-length records: its fields
@@ -56,6 +62,15 @@ struct FileDesc {
     std::span<const std::string_view> searched = {};
     std::span<const OlderForm> older = {};
 };
+
+// The index in desc.fields of the field named `name` (any case); -1 when it has none.
+int fieldIndex(const FileDesc& desc, std::string_view name);
+// A key's first field and its second (-1: none), as indexes into desc.fields.
+std::size_t keyField(const FileDesc& desc, const KeyDesc& key);
+int keyThenField(const FileDesc& desc, const KeyDesc& key);
+// Empty when every key of `desc` names fields it has (and a second field only where it can
+// order anything); otherwise what is wrong, naming the file and the key.
+std::string checkKeys(const FileDesc& desc);
 
 // Writes `record`, in the layout `from`, into `out` (blank first), in the layout of `to`.
 void convertRecord(std::span<const FieldDesc> from, const std::byte* record, const FileDesc& to,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/files/record_store.h"
 #include "platform/runtime/codec.h"
 
 namespace pordex::files::detail {
@@ -58,7 +59,7 @@ std::string_view trimmedText(const FieldDesc& f, const std::byte* rec) {
 bool inKey(const FileDesc& desc, int key, const std::byte* rec) {
     const KeyDesc& k = desc.keys[static_cast<std::size_t>(key)];
     if (!k.opt) return true;
-    const FieldDesc& f = desc.fields[k.field];
+    const FieldDesc& f = desc.fields[keyField(desc, k)];
     switch (f.type) {
         case FieldType::String:
             return !trimmedText(f, rec).empty();
@@ -147,6 +148,37 @@ void decodeRow(sqlite3_stmt* st, int first, const FileDesc& desc, std::byte* out
 }  // namespace pordex::files::detail
 
 namespace pordex::files {
+
+int fieldIndex(const FileDesc& desc, std::string_view name) {
+    for (std::size_t i = 0; i < desc.fields.size(); ++i)
+        if (sameName(desc.fields[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+std::size_t keyField(const FileDesc& desc, const KeyDesc& key) {
+    // checkKeys has made sure at the start that the field is there.
+    return static_cast<std::size_t>(std::max(fieldIndex(desc, key.fields[0]), 0));
+}
+
+int keyThenField(const FileDesc& desc, const KeyDesc& key) {
+    return key.fields[1].empty() ? -1 : fieldIndex(desc, key.fields[1]);
+}
+
+std::string checkKeys(const FileDesc& desc) {
+    std::string wrong;
+    for (const KeyDesc& k : desc.keys) {
+        const std::string where = std::string(desc.label) + ":" + std::string(k.name) + ": ";
+        for (std::string_view f : k.fields)
+            if (!f.empty() && fieldIndex(desc, f) < 0)
+                wrong += where + "no field " + std::string(f) + "\n";
+        if (k.fields[0].empty()) wrong += where + "no field\n";
+        if (!k.fields[1].empty() && k.unique)
+            wrong += where + "a unique key has no second field to order by\n";
+        if (k.fields[1].empty() && (k.descending || k.numeric))
+            wrong += where + "an order without a second field\n";
+    }
+    return wrong;
+}
 
 void convertRecord(std::span<const FieldDesc> from, const std::byte* record, const FileDesc& to,
                    std::byte* out) {

@@ -41,12 +41,12 @@ std::vector<SortColumn> sortColumns(const FileDesc& desc, int key, int version) 
     std::vector<SortColumn> cols;
     if (key < 0) return cols;
     const KeyDesc& k = desc.keys[static_cast<std::size_t>(key)];
-    cols.push_back(
-        sortColumn(desc, k.field, k.nocase ? SortKind::Folded : SortKind::Text, false, version));
-    if (!k.unique && k.thenField >= 0)
-        cols.push_back(sortColumn(desc, static_cast<std::size_t>(k.thenField),
-                                  k.thenNumeric ? SortKind::Numbered : SortKind::Text,
-                                  k.thenDescending, version));
+    cols.push_back(sortColumn(desc, keyField(desc, k), k.nocase ? SortKind::Folded : SortKind::Text,
+                              false, version));
+    if (const int then = keyThenField(desc, k); !k.unique && then >= 0)
+        cols.push_back(sortColumn(desc, static_cast<std::size_t>(then),
+                                  k.numeric ? SortKind::Numbered : SortKind::Text, k.descending,
+                                  version));
     return cols;
 }
 
@@ -255,7 +255,7 @@ std::string indexName(const FileDesc& desc, int key) {
 std::string optCondition(const FileDesc& desc, int key) {
     const KeyDesc& k = desc.keys[static_cast<std::size_t>(key)];
     if (!k.opt) return "";
-    const FieldDesc& f = desc.fields[k.field];
+    const FieldDesc& f = desc.fields[keyField(desc, k)];
     return quote(f.name) + (f.type == FieldType::String ? " <> ''" : " <> 0");
 }
 

@@ -76,7 +76,8 @@ BrowseList::BrowseList(WindowProcedure& window, const ControlDecl& decl, QWidget
             const int k = keyIndex(*desc_, decl.key);
             if (k >= 0) {
                 order = files::Order::byKey(k);
-                keyField_ = static_cast<int>(desc_->keys[static_cast<std::size_t>(k)].field);
+                keyField_ = static_cast<int>(
+                    files::keyField(*desc_, desc_->keys[static_cast<std::size_t>(k)]));
             }
         }
         const DialogUnits& du = window.units();

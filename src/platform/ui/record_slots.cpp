@@ -2,12 +2,6 @@
 
 namespace pordex::ui {
 
-int fieldIndex(const files::FileDesc& desc, std::string_view name) {
-    for (std::size_t i = 0; i < desc.fields.size(); ++i)
-        if (files::sameName(desc.fields[i].name, name)) return static_cast<int>(i);
-    return -1;
-}
-
 int keyIndex(const files::FileDesc& desc, std::string_view name) {
     for (std::size_t i = 0; i < desc.keys.size(); ++i)
         if (files::sameName(desc.keys[i].name, name)) return static_cast<int>(i);
