@@ -231,9 +231,10 @@ void CalendarWindow::buildExtras() {
     panel(client, "?PANEL2", u.rect(94, 20, 30, 78));
     panel(client, "?PANEL3", u.rect(2, 17, 95, 90));
 
-    auto dropList = [&](const char* name, int x) {
+    auto dropList = [&](const char* name, const char* spoken, int x) {
         auto* box = new QComboBox(client);
         box->setObjectName(QString::fromLatin1(name));
+        box->setAccessibleName(QString::fromUtf8(spoken));  // not the entry it shows
         box->setMaxVisibleItems(12);
         // The designed 10 units are less than the list's text needs: it keeps its own height,
         // centred on the designed line, inside the panel around it.
@@ -243,9 +244,9 @@ void CalendarWindow::buildExtras() {
         box->show();
         return box;
     };
-    dropYear_ = dropList("?DROPYEAR", 15);
+    dropYear_ = dropList("?DROPYEAR", "Год", 15);
     for (int year : state_->years()) dropYear_->addItem(QString::number(year));
-    dropMonth_ = dropList("?DROPMONTH", 68);
+    dropMonth_ = dropList("?DROPMONTH", "Месяц", 68);
     for (int month = 1; month <= 12; ++month)
         dropMonth_->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
     connect(dropYear_, &QComboBox::activated, this, [this](int index) {
