@@ -19,8 +19,9 @@ namespace pordex {
 //
 // Between beginLookups() and endLookups() (one order's checks) the lookups are answered from a
 // copy of each file in memory, taken inside one read of the file and kept while the file's
-// change stamp stays the same: an order's checks then read no file at all, only the stamps,
-// once per order. A file that cannot tell its stamp, or too large to copy, is read by key.
+// change stamp stays the same. An order's checks then read no file: they ask once whether any
+// of the files was written (FileWatch), and compare the stamps of those written only. A file
+// that cannot tell its stamp, or too large to copy, is read by key.
 class DictionaryReferences : public OrderReferences {
   public:
     explicit DictionaryReferences(Dictionary& dct);
