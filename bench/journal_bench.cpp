@@ -285,6 +285,28 @@ void BM_Grep(benchmark::State& state) {
         static_cast<double>(std::filesystem::file_size("export.txt")) / (1024.0 * 1024.0);
 }
 
+double megabytes(const char* path) {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(path, ec);
+    return ec ? 0.0 : static_cast<double>(n) / (1024.0 * 1024.0);
+}
+
+// One order saved into a journal of n orders, as the form's OK saves it (one transaction each),
+// and the journal's size on the disk beside it: the file and its write-ahead log.
+void BM_SaveOne(benchmark::State& state) {
+    Journal& j = journal(static_cast<int>(state.range(0)));
+    RecordFile file(rewFile());
+    file.open();
+    std::mt19937 rng(11);
+    int i = j.size;
+    for (auto _ : state) {
+        RewRecord r = makeOrder(rng, i++);
+        if (!file.insert(&r)) state.SkipWithError("the order was not saved");
+    }
+    state.counters["file_MB"] = megabytes("DATA/Rew.dat");
+    state.counters["log_MB"] = megabytes("DATA/Rew.dat-wal");
+}
+
 // Grouped by size, so each journal is built once.
 #define JOURNAL_BENCHES(n)                                                     \
     BENCHMARK(BM_OpenToFirstPage)->Arg(n)->Unit(benchmark::kMillisecond);      \
@@ -296,7 +318,9 @@ void BM_Grep(benchmark::State& state) {
     BENCHMARK(BM_Grep)->Arg(n)->Unit(benchmark::kMillisecond)
 
 JOURNAL_BENCHES(kSmall);
+BENCHMARK(BM_SaveOne)->Arg(10'000)->Iterations(200)->Unit(benchmark::kMillisecond);
 JOURNAL_BENCHES(kBig);
+BENCHMARK(BM_SaveOne)->Arg(kBig)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pordex

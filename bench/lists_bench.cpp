@@ -116,20 +116,27 @@ void BM_ScrollPayersPage(benchmark::State& state) {
     settle();
 }
 
+// "Запомнить плательщика" for a payer not yet in a list of n: the account looked for, the next
+// number proposed, the payer added (and taken out again outside the timing).
 void BM_RememberPayer(benchmark::State& state) {
     const Payers& p = payers(static_cast<int>(state.range(0)));
     WindowThread thread;
     UpdateRewLogic form(thread, Request::Insert);
     form.open();
-    const KbpRecord last = makePayer(p.size - 1);
+    const KbpRecord fresh = makePayer(p.size);
     for (auto _ : state) {
-        thread.dct.REW.N_SC_A.assignFrom(last.N_SC_A);
+        thread.dct.REW.N_SC_A.assignFrom(fresh.N_SC_A);
         form.rememberPayer();
-        if (!form.MES_REW.equalsUtf8("Задание выполнено")) state.SkipWithError("not done");
+        state.PauseTiming();
+        if (!form.MES_REW.equalsUtf8("Задание выполнено") ||
+            thread.dct.KBP.NOMER != static_cast<SHORT>(p.size + 1) ||
+            !thread.dct.Access.KBP.deleteRecord())
+            state.SkipWithError("not done");
+        state.ResumeTiming();
     }
     form.close();
     files::RecordFile file(kbpFile());
-    if (!file.open() || file.count() != p.size) state.SkipWithError("a payer was added");
+    if (!file.open() || file.count() != p.size) state.SkipWithError("a payer was left");
 }
 
 BENCHMARK(BM_OpenPayersList)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -165,7 +165,9 @@ void BM_ListOpenAndScrollPage(benchmark::State& state) {
 BENCHMARK(BM_ListOpenAndScrollPage)->Arg(1000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // A new user's journal of six orders: "Поиск" by a fragment of the purpose, the first one in the
-// process (range 0 = 1) and the next one in the same journal (range 0 = 2).
+// process (range 0 = 1) and the next one in the same journal (range 0 = 2); range 1 = 1: in a
+// working folder others may read but not write (as scripts/run makes it), where the journal
+// keeps a rollback journal instead of the write-ahead log.
 void BM_SearchByPurposeSixOrders(benchmark::State& state) {
     offscreen();
     auto app = std::make_unique<QApplication>(argc, argv);
@@ -174,6 +176,9 @@ void BM_SearchByPurposeSixOrders(benchmark::State& state) {
         state.PauseTiming();
         {
             test::TempWorkdir work;
+            if (state.range(1)) {
+                std::filesystem::permissions(work.path(), std::filesystem::perms(0755));
+            }
             {
                 files::RecordFile file(rewFile());
                 file.open();
@@ -204,7 +209,9 @@ void BM_SearchByPurposeSixOrders(benchmark::State& state) {
     }
     app.reset();
 }
-BENCHMARK(BM_SearchByPurposeSixOrders)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchByPurposeSixOrders)
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pordex

@@ -30,9 +30,12 @@ std::vector<int> yearList(LONG date) {
     years.reserve(201);
     for (int step = -100; step <= 100; ++step) {
         const long long day = static_cast<long long>(date) + 365LL * step;
-        if (day >= kFirstDay && day <= kLastDay) years.push_back(YEAR(static_cast<LONG>(day)));
+        if (day < kFirstDay || day > kLastDay) continue;
+        // Ascending already, as the days are: a repeat can only follow its own year.
+        const int year = YEAR(static_cast<LONG>(day));
+        if (years.empty() || years.back() != year) years.push_back(year);
     }
-    return years;  // ascending already: so are the days
+    return years;
 }
 
 MonthGrid monthGrid(LONG date) {
@@ -40,7 +43,7 @@ MonthGrid monthGrid(LONG date) {
     g.year = YEAR(date);
     g.month = MONTH(date);
     g.firstDay = DATE(g.month, 1, g.year);
-    g.firstDow = weekday(g.firstDay) + 1;
+    g.firstDow = (weekday(g.firstDay) + 6) % 7 + 1;  // Sunday (0) goes last
     // The day before the next month's first: DATE(13, ...) is January of the next year, and
     // the last month of the range has no next month to count back from.
     const LONG next = DATE(g.month + 1, 1, g.year);

@@ -7,7 +7,8 @@
 
 namespace pordex::calendar {
 
-// The month grid: 42 cells in six rows of seven, Sunday first; cell numbers run from 1.
+// The month grid: 42 cells in six rows of seven, Monday first (a Russian user's week); cell
+// numbers run from 1.
 inline constexpr int kCells = 42;
 inline constexpr int kColumns = 7;
 
@@ -30,15 +31,15 @@ int hitCell(double x, double y);
 LONG openingDate(LONG start, LONG today);
 
 // The year list for a date: the years of the days date - 36500, date - 36500 + 365, ...,
-// date + 36500 (201 steps), ascending. The steps are 365 days, so a year may stand twice, in
-// neighbouring entries. Days outside the platform's range are left out.
+// date + 36500 (201 steps), ascending, each once. A step of 365 days never skips a year but may
+// land twice in one; the list shows it once. Days outside the platform's range are left out.
 std::vector<int> yearList(LONG date);
 
 // The month a date lies in, laid out on the grid.
 struct MonthGrid {
     int year = 0, month = 0;
     LONG firstDay = 0, lastDay = 0;
-    int firstDow = 0;               // weekday of the first: 1 = Sunday .. 7 = Saturday
+    int firstDow = 0;               // weekday of the first: 1 = Monday .. 7 = Sunday
     std::array<int, kCells> day{};  // the day number each cell shows (index cell - 1); 0 blank
 
     int cellOf(int dayOfMonth) const { return dayOfMonth + firstDow - 1; }
@@ -60,8 +61,8 @@ class CalendarState {
     int circledCell() const { return circled_; }
 
     const std::vector<int>& years() const { return years_; }
-    // The entries the lists select: the first entry of the circled date's year (-1 when the
-    // user has moved beyond the list) and the month's (0 for January).
+    // The entries the lists select: the circled date's year (-1 when the user has moved beyond
+    // the list) and the month (0 for January).
     int yearIndex() const;
     int monthIndex() const { return grid_.month - 1; }
 

@@ -364,9 +364,13 @@ CheckResult CheckOrder(RewRecord& rew, OrderReferences& refs, CheckMode mode, Fo
 
     g.ER = 0;
     refs.clearReadFault();
+    // The chain's lookups and the restrictions' belong to one order.
+    struct Lookups {
+        OrderReferences& refs;
+        ~Lookups() { refs.endLookups(); }
+    } lookups{refs};
     refs.beginLookups();
     const auto failure = runChain(rew, refs, KNN1);
-    refs.endLookups();
     if (failure) {
         g.ER = 1;
         result.passed = false;

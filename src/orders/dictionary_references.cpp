@@ -2,10 +2,136 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/files/file_watch.h"
+#include "platform/files/sort_key.h"
 
 namespace pordex {
 
-DictionaryReferences::DictionaryReferences(Dictionary& dct) : dct_(dct) {
+namespace {
+
+// A file of more records is read by key: a copy would cost more memory than its reads save.
+constexpr std::int64_t kMostCopied = 250000;
+
+// One file's records in memory by key value, each value's records in key order (records
+// outside the key are not in it, as they are not found by key).
+template <class R, class K>
+struct TableCopy {
+    std::optional<std::uint32_t> stamp;  // the file's change stamp at the copy; none: no copy
+    bool copied = false;                 // false with a stamp: too large, read by key
+    bool checked = false;                // the stamp was compared during these lookups
+    bool watched = false;                // its writes are noticed by the copies' FileWatch
+    bool suspect = true;                 // may have been written since its stamp was compared
+    bool reading = false;                // read by key inside one read of the file
+    std::unordered_map<K, std::vector<R>> byKey;
+};
+
+template <class R, class K, class KeyOf>
+bool copyFile(files::RecordFile& f, int key, TableCopy<R, K>& copy, KeyOf keyOf) {
+    copy.stamp.reset();
+    copy.copied = false;
+    copy.byKey.clear();
+    // One read of the file: its stamp belongs to the records copied.
+    f.beginReading();
+    const std::int64_t n = f.count();
+    bool ok = n >= 0;
+    if (ok && n <= kMostCopied) {
+        std::vector<files::Row> rows;
+        files::Position from = files::Position::first();
+        constexpr std::size_t kPage = 4096;
+        for (;;) {
+            rows.clear();
+            if (!f.read(files::Order::byKey(key), from, files::Direction::Forward, kPage, rows)) {
+                ok = false;
+                break;
+            }
+            for (const files::Row& row : rows) {
+                R r;
+                std::memcpy(static_cast<void*>(&r), row.bytes.data(), sizeof r);
+                copy.byKey[keyOf(r)].push_back(r);
+            }
+            if (rows.size() < kPage) break;
+            from = files::Position::after(rows.back().id, rows.back().bytes);
+        }
+    }
+    const auto stamp = ok ? f.changeStamp() : std::nullopt;
+    f.endReading();
+    copy.copied = ok && stamp && n <= kMostCopied;
+    if (!copy.copied) copy.byKey.clear();
+    if (ok) copy.stamp = stamp;
+    return ok;
+}
+
+std::string foldedAccount(const Str<25>& ks) {
+    KszRecord r{};
+    r.KS = ks;
+    return files::sql::sortKey(kszFile().fields[1], files::sql::SortKind::Folded,
+                               reinterpret_cast<const std::byte*>(&r));
+}
+
+}  // namespace
+
+struct DictionaryReferences::Copies {
+    // The files' writes: the stamps need not be read for every order.
+    files::FileWatch watch;
+    TableCopy<McoRecord, LONG> mco;
+    TableCopy<BikRecord, LONG> bik;
+    TableCopy<KszRecord, std::string> ksz;
+    TableCopy<Bl2Record, LONG> bl2;
+    TableCopy<RstRecord, LONG> rst;
+};
+
+namespace {
+
+enum class Answer { Found, Missing, Failed, ByKey };
+
+// The copy's answer for `value` during an order's lookups. Its stamp is compared at the file's
+// first lookup of the order where the file may have been written since, and the copy taken
+// afresh when it moved. ByKey: the file is to be read by key (it cannot tell its stamp, or is
+// too large); Failed: it could not be read.
+template <class R, class K, class KeyOf>
+Answer fromCopy(TableCopy<R, K>& copy, files::FileWatch& watch, files::RecordFile* file, int key,
+                const K& value, KeyOf keyOf, const std::vector<R>*& found) {
+    if (!file) return Answer::ByKey;  // the lookup by key meets and notes the failure
+    if (!copy.checked && (copy.suspect || !copy.watched || !copy.copied)) {
+        // Watched before its stamp is read, so that a write after that is noticed.
+        if (!copy.watched) copy.watched = watch.add(std::string(file->desc().path));
+        const auto stamp = file->changeStamp();
+        if (!stamp) {
+            copy.stamp.reset();
+            copy.copied = false;
+            copy.byKey.clear();
+        } else if (stamp != copy.stamp && !copyFile(*file, key, copy, keyOf)) {
+            return Answer::Failed;  // tried again at the next lookup, as a read by key would be
+        }
+        copy.suspect = false;
+    }
+    copy.checked = true;
+    if (!copy.copied) {
+        if (!copy.reading) file->beginReading();
+        copy.reading = true;
+        return Answer::ByKey;
+    }
+    const auto it = copy.byKey.find(value);
+    if (it == copy.byKey.end()) return Answer::Missing;
+    found = &it->second;
+    return Answer::Found;
+}
+
+template <class R, class K>
+void endOf(TableCopy<R, K>& copy, files::RecordFile* file) {
+    if (copy.reading && file) file->endReading();
+    copy.reading = false;
+    copy.checked = false;
+}
+
+}  // namespace
+
+DictionaryReferences::DictionaryReferences(Dictionary& dct)
+    : dct_(dct), copies_(std::make_unique<Copies>()) {
     dct_.Relate.MCO.open();
     dct_.Relate.BIK.open();
     dct_.Relate.KSZ.open();
@@ -36,8 +162,49 @@ bool DictionaryReferences::fetched(files::FileManagerBase& access, int key) {
     return false;
 }
 
+namespace {
+LONG mcoKey(const McoRecord& r) {
+    return r.MFO;
+}
+LONG bikKey(const BikRecord& r) {
+    return r.MFO9;
+}
+std::string kszKey(const KszRecord& r) {
+    return foldedAccount(r.KS);
+}
+LONG bl2Key(const Bl2Record& r) {
+    return r.BS2;
+}
+LONG rstKey(const RstRecord& r) {
+    return r.MFO;
+}
+}  // namespace
+
+bool DictionaryReferences::copyFailed(files::RecordFile& file) {
+    noteReadFault({std::string(file.desc().path), file.lastError() == files::ErrorCode::Locked,
+                   file.waiting()});
+    return false;
+}
+
+// During an order's checks a lookup is answered from the copy, into the thread's buffer as a
+// read by key would leave it.
 bool DictionaryReferences::fetchMco(LONG mfo, McoRecord& out) {
     dct_.MCO.MFO = mfo;
+    if (lookingUp_) {
+        files::RecordFile* f = dct_.Access.MCO.file();
+        const std::vector<McoRecord>* found = nullptr;
+        switch (fromCopy(copies_->mco, copies_->watch, f, MCO_KEY_1, LONG{mfo}, mcoKey, found)) {
+            case Answer::Found:
+                out = dct_.MCO = found->front();
+                return true;
+            case Answer::Missing:
+                return false;
+            case Answer::Failed:
+                return copyFailed(*f);
+            case Answer::ByKey:
+                break;
+        }
+    }
     if (!fetched(dct_.Access.MCO, MCO_KEY_1)) return false;
     out = dct_.MCO;
     return true;
@@ -45,6 +212,21 @@ bool DictionaryReferences::fetchMco(LONG mfo, McoRecord& out) {
 
 bool DictionaryReferences::fetchBik(LONG mfo9, BikRecord& out) {
     dct_.BIK.MFO9 = mfo9;
+    if (lookingUp_) {
+        files::RecordFile* f = dct_.Access.BIK.file();
+        const std::vector<BikRecord>* found = nullptr;
+        switch (fromCopy(copies_->bik, copies_->watch, f, BIK_KEY_1, LONG{mfo9}, bikKey, found)) {
+            case Answer::Found:
+                out = dct_.BIK = found->front();
+                return true;
+            case Answer::Missing:
+                return false;
+            case Answer::Failed:
+                return copyFailed(*f);
+            case Answer::ByKey:
+                break;
+        }
+    }
     if (!fetched(dct_.Access.BIK, BIK_KEY_1)) return false;
     out = dct_.BIK;
     return true;
@@ -52,6 +234,22 @@ bool DictionaryReferences::fetchBik(LONG mfo9, BikRecord& out) {
 
 bool DictionaryReferences::fetchKsz(const Str<25>& ks, KszRecord& out) {
     dct_.KSZ.KS = ks;
+    if (lookingUp_) {
+        files::RecordFile* f = dct_.Access.KSZ.file();
+        const std::vector<KszRecord>* found = nullptr;
+        switch (fromCopy(copies_->ksz, copies_->watch, f, KSZ_KEY_1, foldedAccount(ks), kszKey,
+                         found)) {
+            case Answer::Found:
+                out = dct_.KSZ = found->front();
+                return true;
+            case Answer::Missing:
+                return false;
+            case Answer::Failed:
+                return copyFailed(*f);
+            case Answer::ByKey:
+                break;
+        }
+    }
     if (!fetched(dct_.Access.KSZ, KSZ_KEY_1)) return false;
     out = dct_.KSZ;
     return true;
@@ -59,27 +257,47 @@ bool DictionaryReferences::fetchKsz(const Str<25>& ks, KszRecord& out) {
 
 bool DictionaryReferences::fetchBl2(LONG bs2, Bl2Record& out) {
     dct_.BL2.BS2 = bs2;
+    if (lookingUp_) {
+        files::RecordFile* f = dct_.Access.BL2.file();
+        const std::vector<Bl2Record>* found = nullptr;
+        switch (fromCopy(copies_->bl2, copies_->watch, f, BL2_KEY_1, LONG{bs2}, bl2Key, found)) {
+            case Answer::Found:
+                out = dct_.BL2 = found->front();
+                return true;
+            case Answer::Missing:
+                return false;
+            case Answer::Failed:
+                return copyFailed(*f);
+            case Answer::ByKey:
+                break;
+        }
+    }
     if (!fetched(dct_.Access.BL2, BL2_KEY_1)) return false;
     out = dct_.BL2;
     return true;
 }
 
-// Each lookup alone would take and leave the file's lock and check it for changes; one read
-// transaction per file over the whole check does that once.
+// One look at the files' writes per order: a file written meanwhile has its stamp compared at
+// its next lookup.
 void DictionaryReferences::beginLookups() {
-    for (files::FileManagerBase* m : {static_cast<files::FileManagerBase*>(&dct_.Access.MCO),
-                                      static_cast<files::FileManagerBase*>(&dct_.Access.BIK),
-                                      static_cast<files::FileManagerBase*>(&dct_.Access.KSZ),
-                                      static_cast<files::FileManagerBase*>(&dct_.Access.BL2)})
-        if (files::RecordFile* f = m->file()) f->beginReading();
+    lookingUp_ = true;
+    if (copies_->watch.changed()) {
+        for (bool* suspect : {&copies_->mco.suspect, &copies_->bik.suspect, &copies_->ksz.suspect,
+                              &copies_->bl2.suspect, &copies_->rst.suspect})
+            *suspect = true;
+    }
 }
 
 void DictionaryReferences::endLookups() {
-    for (files::FileManagerBase* m : {static_cast<files::FileManagerBase*>(&dct_.Access.MCO),
-                                      static_cast<files::FileManagerBase*>(&dct_.Access.BIK),
-                                      static_cast<files::FileManagerBase*>(&dct_.Access.KSZ),
-                                      static_cast<files::FileManagerBase*>(&dct_.Access.BL2)})
-        if (files::RecordFile* f = m->file()) f->endReading();
+    lookingUp_ = false;
+    const auto opened = [](files::FileManagerBase& m) {
+        return m.reallyOpen() ? m.file() : nullptr;
+    };
+    endOf(copies_->mco, opened(dct_.Access.MCO));
+    endOf(copies_->bik, opened(dct_.Access.BIK));
+    endOf(copies_->ksz, opened(dct_.Access.KSZ));
+    endOf(copies_->bl2, opened(dct_.Access.BL2));
+    endOf(copies_->rst, rst_ && rst_->isOpen() ? rst_.get() : nullptr);
 }
 
 bool DictionaryReferences::restrictionsOf(LONG mfo, std::vector<RstRecord>& out) {
@@ -96,6 +314,21 @@ bool DictionaryReferences::restrictionsOf(LONG mfo, std::vector<RstRecord>& out)
         return false;
     };
     if (!rst_->open()) return failed();
+    if (lookingUp_) {
+        const std::vector<RstRecord>* found = nullptr;
+        switch (fromCopy(copies_->rst, copies_->watch, rst_.get(), RST_KEY_1, LONG{mfo}, rstKey,
+                         found)) {
+            case Answer::Found:
+                out.insert(out.end(), found->begin(), found->end());
+                return true;
+            case Answer::Missing:
+                return true;
+            case Answer::Failed:
+                return failed();
+            case Answer::ByKey:
+                break;
+        }
+    }
     RstRecord key{};
     key.MFO = mfo;
     const auto* bytes = reinterpret_cast<const std::byte*>(&key);

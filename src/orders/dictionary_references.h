@@ -16,6 +16,12 @@ namespace pordex {
 //
 // While it lives it holds MCO, BIK, KSZ and BL2 open through the thread's relation managers
 // (the opens are counted, so a form that opened them too keeps them as they were).
+//
+// Between beginLookups() and endLookups() (one order's checks) the lookups are answered from a
+// copy of each file in memory, taken inside one read of the file and kept while the file's
+// change stamp stays the same. An order's checks then read no file: they ask once whether any
+// of the files was written (FileWatch), and compare the stamps of those written only. A file
+// that cannot tell its stamp, or too large to copy, is read by key.
 class DictionaryReferences : public OrderReferences {
   public:
     explicit DictionaryReferences(Dictionary& dct);
@@ -34,14 +40,20 @@ class DictionaryReferences : public OrderReferences {
     // How the four files' opens and reads meet a lock another program holds.
     void setLockWait(files::LockWait wait);
 
+    struct Copies;  // the files' copies in memory
+
   private:
     // Fetches by `key` into the thread's buffer; a failure to read is noted, not taken for a miss.
     bool fetched(files::FileManagerBase& access, int key);
+    // A copy of `file` could not be taken: noted as the lookup's read fault.
+    bool copyFailed(files::RecordFile& file);
 
     Dictionary& dct_;
     // The restrictions' file, opened at the first look-up where a directory load made it.
     std::unique_ptr<files::RecordFile> rst_;
     files::LockWait lockWait_ = files::LockWait::Block;
+    std::unique_ptr<Copies> copies_;
+    bool lookingUp_ = false;  // between beginLookups() and endLookups()
 };
 
 }  // namespace pordex

@@ -34,8 +34,9 @@ class OrderReferences {
     virtual bool fetchKsz(const Str<25>& ks, KszRecord& out) = 0;  // KSZ:KEY_1 on KS
     virtual bool fetchBl2(LONG bs2, Bl2Record& out) = 0;           // BL2:KEY_1 on BS2
 
-    // The lookups between these two belong together (one order's checks): a store may take
-    // them all from one view of its files, which saves it taking and leaving the files each time.
+    // The lookups between these two belong together (one order's checks, the restrictions
+    // included): a store may take them all from one view of its files, which saves it taking
+    // and leaving the files each time.
     virtual void beginLookups() {}
     virtual void endLookups() {}
     // What the directory says restricts the bank `mfo` or its accounts (RST:KEY_1), appended to

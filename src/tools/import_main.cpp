@@ -9,6 +9,7 @@
 
 #include "data/file_layouts.h"
 #include "data/standard_recipients.h"
+#include "data/vo_codes.h"
 #include "exchange/ed807_import.h"
 #include "platform/files/flat_file.h"
 
@@ -22,6 +23,7 @@ const char* const kUsage =
     "  pordex-import [--dir FOLDER] --export LABEL FLATFILE\n"
     "  pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE] [--force]\n"
     "  pordex-import [--dir FOLDER] --standard-recipients\n"
+    "  pordex-import [--dir FOLDER] --vo-codes\n"
     "\n"
     "Loads each FLATFILE (fixed-length records, as supplied) into its data file under FOLDER\n"
     "(default: the current folder): DATA/Bik.dat, DATA/Mco.dat, ... or PRP. The data file is\n"
@@ -35,6 +37,8 @@ const char* const kUsage =
     "directory older than the one loaded loads only with --force.\n"
     "--standard-recipients gives an empty recipients' list (DATA/Pol.dat) the standard\n"
     "recipients, such as the single tax payment's; a list that holds any stays as it is.\n"
+    "--vo-codes gives an empty VO codes' list (DATA/Knn.dat) the Bank of Russia's codes of\n"
+    "currency operations shipped with the program; a list that holds any stays as it is.\n"
     "Exit status: 0 loaded, 1 not loaded, 2 a bad command (a folder or a device as input).\n";
 
 std::string upper(std::string s) {
@@ -63,7 +67,7 @@ int main(int argc, char** argv) {
     std::filesystem::path folder;
     bool append = false, exporting = false, allowEmpty = false;
     std::vector<std::string> files;
-    bool standard = false;
+    bool standard = false, voCodes = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (pordex::exchange::takeFolderOption(args, i, folder)) continue;
         if (args[i] == "--help" || args[i] == "-h") {
@@ -77,12 +81,30 @@ int main(int argc, char** argv) {
             exporting = true;
         } else if (args[i] == "--standard-recipients") {
             standard = true;
+        } else if (args[i] == "--vo-codes") {
+            voCodes = true;
         } else if (args[i].rfind("--", 0) == 0) {
             std::fprintf(stderr, "pordex-import: unknown option %s\n\n%s", args[i].c_str(), kUsage);
             return 2;
         } else {
             files.push_back(args[i]);
         }
+    }
+    if (voCodes) {
+        if (standard || !files.empty() || exporting || append) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        if (!pordex::exchange::enterFolder(folder)) return 1;
+        pordex::files::RecordFile knn(pordex::knnFile());
+        std::string message;
+        std::size_t added = 0;
+        if (!pordex::addShippedVoCodes(knn, message, added)) {
+            std::fprintf(stderr, "pordex-import: %s\n", message.c_str());
+            return 1;
+        }
+        std::printf("%s: %zu VO codes added\n", std::string(knn.desc().path).c_str(), added);
+        return 0;
     }
     if (standard) {
         if (!files.empty() || exporting || append) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
 #include <string>
 
 #include "platform/runtime/date.h"
@@ -57,8 +55,8 @@ TEST(CalendarOpening, FifteenthOfMarch2005IsCircledInMarch2005) {
     const CalendarState s(DATE(3, 15, 2005), kToday);
     EXPECT_EQ(s.grid().year, 2005);
     EXPECT_EQ(s.grid().month, 3);
-    EXPECT_EQ(s.grid().firstDow, 3);  // a Tuesday
-    EXPECT_EQ(s.circledCell(), 17);   // third row, Tuesday
+    EXPECT_EQ(s.grid().firstDow, 2);  // a Tuesday
+    EXPECT_EQ(s.circledCell(), 16);   // third row, Tuesday
     EXPECT_EQ(s.grid().dayIn(s.circledCell()), 15);
     EXPECT_EQ(s.monthIndex(), 2);
     EXPECT_EQ(s.years()[static_cast<std::size_t>(s.yearIndex())], 2005);
@@ -71,7 +69,7 @@ TEST(CalendarOpening, NoDateOpensOnTodayCircled) {
     EXPECT_EQ(s.grid().month, 6);
 }
 
-TEST(CalendarGrid, MonthsFillTheirWeekdaysFromSunday) {
+TEST(CalendarGrid, MonthsFillTheirWeekdaysFromMonday) {
     struct Case {
         int month, year;
         int firstDow;
@@ -79,12 +77,15 @@ TEST(CalendarGrid, MonthsFillTheirWeekdaysFromSunday) {
         int lastDay;
     };
     const Case cases[] = {
-        {2, 2009, 1, "1..28", 28},   // begins on a Sunday: exactly the first four rows
-        {1, 2005, 7, "7..37", 31},   // 31 days from a Saturday: into the sixth row
-        {2, 2004, 1, "1..29", 29},   // leap February
-        {5, 2021, 7, "7..37", 31},   //
-        {12, 9999, 4, "4..34", 31},  // the last month of the range
-        {1, 1801, 5, "5..35", 31},   // the first
+        {2, 2010, 1, "1..28", 28},   // begins on a Monday: exactly the first four rows
+        {2, 2009, 7, "7..34", 28},   // begins on a Sunday: the last column of the first row
+        {8, 2021, 7, "7..37", 31},   // 31 days from a Sunday: into the sixth row
+        {11, 2020, 7, "7..36", 30},  // 30 days from a Sunday: into the sixth row
+        {1, 2005, 6, "6..36", 31},   // 31 days from a Saturday: five rows and a day
+        {2, 2004, 7, "7..35", 29},   // leap February
+        {5, 2021, 6, "6..36", 31},   //
+        {12, 9999, 3, "3..33", 31},  // the last month of the range
+        {1, 1801, 4, "4..34", 31},   // the first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.year));
@@ -160,19 +161,22 @@ TEST(CalendarMoves, NothingLeavesThePlatformsRangeOfDates) {
     EXPECT_EQ(last.lastDate(), kToday);
 }
 
-TEST(CalendarYears, TwoHundredAndOneStepsOf365Days) {
+TEST(CalendarYears, EachYearOfTheHundredBeforeAndAfterOnce) {
+    // Steps of 365 days from 1 January 1995 land twice in 1996 (a leap year) and skip none:
+    // the list shows every year of the span once.
+    for (LONG date : {DATE(1, 1, 1995), DATE(12, 31, 2026), DATE(2, 29, 2000), DATE(6, 10, 2026)}) {
+        SCOPED_TRACE(dmy(date));
+        const std::vector<int> years = yearList(date);
+        ASSERT_FALSE(years.empty());
+        for (std::size_t i = 1; i < years.size(); ++i) EXPECT_EQ(years[i], years[i - 1] + 1);
+        EXPECT_EQ(years.front(), YEAR(date - 36500));
+        EXPECT_EQ(years.back(), YEAR(date + 36500));
+    }
     const std::vector<int> years = yearList(DATE(1, 1, 1995));
-    ASSERT_EQ(years.size(), 201u);
+    ASSERT_EQ(years.size(), 200u);
     EXPECT_EQ(years.front(), 1895);
     EXPECT_EQ(years.back(), 2094);
-    EXPECT_TRUE(std::is_sorted(years.begin(), years.end()));
-    std::map<int, int> count;
-    for (int y : years) ++count[y];
-    std::vector<int> twice;
-    for (auto [y, n] : count)
-        if (n > 1) twice.push_back(y);
-    EXPECT_EQ(twice, std::vector<int>{1996});
-    // The list selects the first entry of the shown year.
+    // The list selects the shown year.
     const CalendarState s(DATE(1, 1, 1995), kToday);
     EXPECT_EQ(s.years()[static_cast<std::size_t>(s.yearIndex())], 1995);
     EXPECT_EQ(s.yearIndex(), 100);
@@ -220,8 +224,8 @@ TEST(CalendarHitTest, CellsByTheirCornersInDialogUnits) {
 }
 
 TEST(CalendarClick, ADayIsCircledABlankCellOrAGapChangesNothing) {
-    // February 2009: four full rows, the fifth and sixth blank.
-    CalendarState s(DATE(2, 10, 2009), kToday);
+    // February 2010: four full rows, the fifth and sixth blank.
+    CalendarState s(DATE(2, 10, 2010), kToday);
     const LONG before = s.lastDate();
     const int circled = s.circledCell();
     const CellPlace blank = cellPlace(29);
@@ -233,7 +237,7 @@ TEST(CalendarClick, ADayIsCircledABlankCellOrAGapChangesNothing) {
 
     const CellPlace day26 = cellPlace(s.grid().cellOf(26));  // another row
     EXPECT_TRUE(s.click(day26.x + 1, day26.y + 1));
-    EXPECT_EQ(dmy(s.lastDate()), "26.2.2009");
+    EXPECT_EQ(dmy(s.lastDate()), "26.2.2010");
     EXPECT_EQ(s.circledCell(), 26);
     EXPECT_EQ(s.grid().month, 2);  // a click only moves the circle
 }

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -98,15 +100,49 @@ TEST_F(CalendarWindowTest, OpensOnTheCallersDateWithTheDayCircled) {
     EXPECT_EQ(w_->windowModality(), Qt::WindowModal);
     EXPECT_EQ(w_->size(), w_->units().size(127, 134));
     expectShows(DATE(3, 15, 2005));
-    // 1 March 2005 is a Tuesday: the month runs from the third cell of the first row.
-    EXPECT_EQ(w_->cell(2)->text(), "");
-    EXPECT_EQ(w_->cell(3)->text(), "1");
-    EXPECT_EQ(w_->cell(33)->text(), "31");
-    EXPECT_EQ(w_->cell(34)->text(), "");
-    EXPECT_EQ(w_->cell(16)->palette().color(QPalette::WindowText), kNavy);
+    // 1 March 2005 is a Tuesday: the month runs from the second cell of the first row.
+    EXPECT_EQ(w_->cell(1)->text(), "");
+    EXPECT_EQ(w_->cell(2)->text(), "1");
+    EXPECT_EQ(w_->cell(32)->text(), "31");
+    EXPECT_EQ(w_->cell(33)->text(), "");
+    EXPECT_EQ(w_->cell(15)->palette().color(QPalette::WindowText), kNavy);
     EXPECT_EQ(QApplication::focusWidget(), w_->control("?OKBUTTON"));
-    EXPECT_EQ(w_->yearList()->count(), 201);
     EXPECT_EQ(w_->monthList()->count(), 12);
+    // 1905 to 2105, each year once, though the steps of 365 days land twice in some.
+    ASSERT_EQ(w_->yearList()->count(), 201);
+    for (int i = 0; i < w_->yearList()->count(); ++i)
+        EXPECT_EQ(w_->yearList()->itemText(i), QString::number(1905 + i));
+}
+
+TEST_F(CalendarWindowTest, TheDayNamesAreRussianMondayFirstOverTheirColumns) {
+    open(DATE(3, 15, 2005));
+    const char* const names[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+    QList<QLabel*> row;
+    for (QLabel* l : w_->findChildren<QLabel*>()) {
+        if (!l->isVisible()) continue;
+        const QString text = l->text();
+        // No Latin day names anywhere, nor a second row of names.
+        for (const char* latin : {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"})
+            EXPECT_FALSE(text.contains(QLatin1String(latin))) << text.toStdString();
+        for (const char* name : names)
+            if (text.contains(QString::fromUtf8(name))) row.push_back(l);
+    }
+    ASSERT_EQ(row.size(), 7);
+    std::sort(row.begin(), row.end(),
+              [](QLabel* a, QLabel* b) { return a->geometry().x() < b->geometry().x(); });
+    for (int column = 0; column < 7; ++column) {
+        SCOPED_TRACE(column);
+        QLabel* name = row[column];
+        EXPECT_EQ(name->text(), QString::fromUtf8(names[column]));
+        EXPECT_EQ(name->geometry().y(), row[0]->geometry().y());  // one row
+        // Over its column of days, above the first row.
+        QLabel* day = w_->cell(column + 1);
+        EXPECT_LE(std::abs(name->geometry().center().x() - day->geometry().center().x()), 1);
+        EXPECT_LE(name->geometry().bottom(), day->geometry().top());
+    }
+    // 1 March 2005, a Tuesday, stands under "Вт"; Sunday the 6th under "Вс".
+    EXPECT_EQ(w_->cell(2)->text(), "1");
+    EXPECT_EQ(w_->cell(7)->text(), "6");
 }
 
 TEST_F(CalendarWindowTest, NoDateOpensOnToday) {
@@ -220,22 +256,22 @@ TEST_F(CalendarWindowTest, TheProgramEndingReturnsZero) {
 }
 
 TEST_F(CalendarWindowTest, AClickMovesTheCircleOnlyOnADay) {
-    open(DATE(2, 10, 2009));  // four full rows, two blank ones
+    open(DATE(2, 10, 2010));  // four full rows, two blank ones
     QWidget* region = w_->datesRegion();
     QTest::mouseClick(region, Qt::LeftButton, {}, cellCentre(31));  // a blank cell
-    expectShows(DATE(2, 10, 2009));
+    expectShows(DATE(2, 10, 2010));
     // Between the first and the second column of the second row: 20 < x < 21 units.
     const int baseX = w_->units().baseX();
     const int px = 20 * baseX / 4 + 1;
     ASSERT_LT(px * 4.0 / baseX, 21.0) << "no pixel lies between the cells at this font";
     const QPoint client(px, qRound(50 * w_->units().baseY() / 8.0));
     QTest::mouseClick(region, Qt::LeftButton, {}, client - region->pos());
-    expectShows(DATE(2, 10, 2009));
+    expectShows(DATE(2, 10, 2010));
     QTest::mouseClick(region, Qt::RightButton, {}, cellCentre(26));
-    expectShows(DATE(2, 10, 2009));
+    expectShows(DATE(2, 10, 2010));
 
     QTest::mouseClick(region, Qt::LeftButton, {}, cellCentre(26));
-    expectShows(DATE(2, 26, 2009));
+    expectShows(DATE(2, 26, 2010));
     EXPECT_EQ(w_->cell(10)->palette().color(QPalette::WindowText), kNavy);  // the old one
     EXPECT_FALSE(choice_);
 }
@@ -243,7 +279,7 @@ TEST_F(CalendarWindowTest, AClickMovesTheCircleOnlyOnADay) {
 TEST_F(CalendarWindowTest, ADoubleClickInAnotherRowChoosesThatDay) {
     open(DATE(3, 15, 2005));
     // As the desktop delivers it: the first click, then the second as a double click.
-    const QPoint at = cellCentre(3 + 27 - 1);
+    const QPoint at = cellCentre(2 + 27 - 1);
     QTest::mouseClick(w_->datesRegion(), Qt::LeftButton, {}, at);
     EXPECT_FALSE(choice_);
     QTest::mouseDClick(w_->datesRegion(), Qt::LeftButton, {}, at);

@@ -4,8 +4,8 @@
     dump_tree.py [--app pordex] [--window TITLE-FRAGMENT] [--nameless]
 
 Run it on the same session bus and display as the program (see README). --nameless prints
-only the entries, spin boxes, text boxes, buttons, check boxes and lists that have no name
-and exits 1 if there is any.
+only the entries, spin boxes, text boxes, buttons, check boxes, lists and page tabs that have no
+name and exits 1 if there is any.
 """
 import argparse
 import sys
@@ -16,7 +16,7 @@ import pyatspi
 SPOKEN_ROLES = {
     pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_SPIN_BUTTON,
     pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TABLE, pyatspi.ROLE_LIST,
-    pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_COMBO_BOX,
+    pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_PAGE_TAB,
 }
 
 

@@ -1092,6 +1092,41 @@ TEST_F(RecordFileTest, AWriteLockHeldByAnotherConnectionIsWaitedOutWhileReadersG
     EXPECT_TRUE(errors.reports().empty());
 }
 
+// The stamp a reader keeps a copy by: any commit by any connection moves it; reads and an
+// undone change do not. A file keeping a write-ahead log cannot tell.
+TEST_F(RecordFileTest, TheChangeStampMovesWithEveryCommitOfAnyConnection) {
+    RecordFile f(bikFile());
+    EXPECT_FALSE(f.changeStamp());
+    ASSERT_TRUE(f.open());
+    BikRecord b;
+    b.MFO9 = 44525225;
+    ASSERT_TRUE(f.insert(&b));
+    const auto s0 = f.changeStamp();
+    ASSERT_TRUE(s0);
+    EXPECT_EQ(readAll(f, Order::byKey(BIK_KEY_1)).size(), 1u);
+    EXPECT_EQ(f.changeStamp(), s0);
+
+    RawDb other("DATA/Bik.dat");
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE; DELETE FROM BIK; ROLLBACK"), SQLITE_OK);
+    EXPECT_EQ(f.changeStamp(), s0);
+    ASSERT_EQ(other.exec("UPDATE BIK SET NAME = 'X'"), SQLITE_OK);
+    const auto s1 = f.changeStamp();
+    EXPECT_NE(s1, s0);
+    RecordFile another(bikFile());
+    ASSERT_TRUE(another.open());
+    b.MFO9 = 44525226;
+    ASSERT_TRUE(another.insert(&b));
+    EXPECT_NE(f.changeStamp(), s1);
+    EXPECT_EQ(f.changeStamp(), another.changeStamp());
+
+    f.close();
+    EXPECT_FALSE(f.changeStamp());
+    RecordFile journal(rewFile());  // a write-ahead log in a folder every reader may write
+    ASSERT_TRUE(journal.open());
+    EXPECT_FALSE(journal.changeStamp());
+    EXPECT_TRUE(errors.reports().empty());
+}
+
 TEST_F(RecordFileTest, ConnectionsCreatingTheSameMissingFileAtOnceAllOpenIt) {
     // Two processes and two threads, started together on a folder without the file, round after
     // round: each must open the file (created by whichever came first) and add its record.

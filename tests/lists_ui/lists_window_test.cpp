@@ -489,10 +489,13 @@ TEST_F(ListsWindowTest, RecipientWindowsStretchTheirListAndSheetOnly) {
 // ------------------------------------------------------------------ VO codes
 
 TEST_F(ListsWindowTest, VoCodesExplainTheHighlightedCodeAndTheFormStartsOnOk) {
-    storeRecords(
-        std::vector{voCode(20100, "Расчеты за товары", "Строка 4"), voCode(0, "Без кода")});
+    storeRecords(std::vector{voCode(1010, "Продажа валюты"),
+                             voCode(20100, "Расчеты за товары", "Строка 4"),
+                             voCode(0, "Без кода")});
     KnnTab* l = openList<KnnTab>();
-    EXPECT_EQ(rows(l), (std::vector<std::string>{"20100", "0"}));
+    // A code keeps its five digits, as the purpose's prefix writes it; no code shows nothing.
+    EXPECT_EQ(rows(l), (std::vector<std::string>{"01010", "20100", ""}));
+    key(l, Qt::Key_Down);
     EXPECT_EQ(shown(l, "?KNN:N1"), "Расчеты за товары");
     EXPECT_EQ(shown(l, "?KNN:N4"), "Строка 4");
     key(l, Qt::Key_Down);
@@ -509,9 +512,9 @@ TEST_F(ListsWindowTest, VoCodesExplainTheHighlightedCodeAndTheFormStartsOnOk) {
     flush();
     EXPECT_FALSE(isOpen(f));
     const std::vector<KnnRecord> stored = readRecords<KnnRecord>();
-    ASSERT_EQ(stored.size(), 3u);
-    EXPECT_EQ(LONG{stored[2].KOD}, 0);
-    EXPECT_TRUE(stored[2].N1.blank());
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(LONG{stored[3].KOD}, 0);
+    EXPECT_TRUE(stored[3].N1.blank());
     // A code another record has: refused, the form stays with what was typed.
     key(l, Qt::Key_Insert);
     f = form(l);
@@ -522,8 +525,7 @@ TEST_F(ListsWindowTest, VoCodesExplainTheHighlightedCodeAndTheFormStartsOnOk) {
     press(f, "?CANCEL");
 
     // Choosing code 0 hands over 0.
-    key(l, Qt::Key_Home);
-    key(l, Qt::Key_Down);
+    key(l, Qt::Key_End);
     key(l, Qt::Key_Return);
     EXPECT_EQ(response_, WindowProcedure::RequestCompleted);
     EXPECT_EQ(thread_.handOver.KNN1, 0);

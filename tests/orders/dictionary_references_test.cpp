@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "orders/update_rew_controls.h"
 #include "platform/files/error_manager.h"
 #include "platform/files/record_file.h"
+#include "platform/files/record_group.h"
 #include "support/temp_workdir.h"
 
 namespace pordex {
@@ -169,6 +172,69 @@ TEST_F(DictionaryReferencesTest, MissingReferenceFilesComeIntoBeingEmpty) {
     EXPECT_EQ(r.message, "Ошибочный код БИК ???");
     EXPECT_EQ(r.focus, rew_form::MFO_A);
     EXPECT_TRUE(std::filesystem::exists(dir_.data() / "Mco.dat"));
+    EXPECT_TRUE(messages_->titles.empty());
+}
+
+// Another program reloads the directory while the form is open (the same number of records of
+// the same sizes): each next check sees the new one.
+TEST_F(DictionaryReferencesTest, TheNextCheckSeesADirectoryReloadedByAnotherProgram) {
+    storeReferences();
+    const auto reload = [](std::string_view sberName, std::string_view closed, LONG restricted) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const std::vector banks{bik(41234567, "ПАО \"БАНК ПЛАТЕЛЬЩИКА\""),
+                                    bik(44525225, sberName)};
+            const std::vector closedAccounts{ksz(44525225, closed, "40702810400000000002")};
+            RstRecord r{};
+            r.MFO = restricted;
+            r.CODE = "URRS";
+            r.DATE = DATE(2, 1, 2016);
+            const std::vector rst{r};
+            const auto all = [](const auto& v) {
+                return [&v, done = false](std::byte* out, std::size_t max) mutable -> std::size_t {
+                    if (done || max < v.size()) return 0;
+                    std::memcpy(out, v.data(), v.size() * sizeof v[0]);
+                    done = true;
+                    return v.size();
+                };
+            };
+            std::vector<files::GroupPart> parts{{&bikFile(), all(banks)},
+                                                {&kszFile(), all(closedAccounts)},
+                                                {&rstFile(), all(rst)}};
+            _exit(files::replaceTogether(parts, files::globalErrors()).ok ? 0 : 1);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        ASSERT_EQ(status, 0);
+    };
+    reload("ПАО СБЕРБАНК г.Москва", "40702810400000000001", 41234001);
+
+    Dictionary dct;
+    DictionaryReferences refs(dct);
+    fillOrder(dct.REW);
+    CheckResult r = CheckOrder(dct.REW, refs, CheckMode::Confirm);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(r.warning, "");
+    EXPECT_EQ(dct.REW.N_BANK.utf8(), "ПАО СБЕРБАНК г.Москва");
+
+    reload("ПАО СБЕРБАНК г.Санкт", "40702810700000000077", 44525225);
+    dct.REW.N_BANK.clear();
+    r = CheckOrder(dct.REW, refs, CheckMode::Confirm);
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.message, "Этот л.с. в этом банке закрыт?");
+
+    reload("ПАО СБЕРБАНК г.Санкт", "40702810400000000001", 44525225);
+    r = CheckOrder(dct.REW, refs, CheckMode::Confirm);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(r.warning, "Ограничение участия в переводах с 01.02.2016");
+    EXPECT_EQ(dct.REW.N_BANK.utf8(), "ПАО СБЕРБАНК г.Санкт");
+
+    reload("ПАО СБЕРБАНК г.Москва", "40702810400000000001", 41234001);
+    dct.REW.N_BANK.clear();
+    r = CheckOrder(dct.REW, refs, CheckMode::Confirm);
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_EQ(r.warning, "");
+    EXPECT_EQ(dct.REW.N_BANK.utf8(), "ПАО СБЕРБАНК г.Москва");
     EXPECT_TRUE(messages_->titles.empty());
 }
 

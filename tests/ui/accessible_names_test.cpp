@@ -1,5 +1,8 @@
 #include <QAccessible>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,60 @@ TEST_F(AccessibleControlsTest, ListExposesRowsAndCellsWithoutTheirAlignmentBlank
     ASSERT_TRUE(t->selectRow(1));
     EXPECT_EQ(w->list()->currentRow(), 1);
     EXPECT_EQ(+w->dct().KBP.NOMER, 12);
+}
+
+// A page tab says which page it is (a tab without a caption: the window's title) and says
+// "focused" only while its bar has the focus, not whenever it is the current page.
+TEST_F(AccessibleControlsTest, PageTabsAreNamedAndFocusedOnlyWithTheirBar) {
+    static const std::vector<ControlDecl> controls = {
+        {.kind = ControlKind::Sheet, .name = "?SHEET", .x = 0, .y = 0, .w = 150, .h = 80},
+        {.kind = ControlKind::Tab, .name = "?TAB:1"},
+        {.kind = ControlKind::Tab, .name = "?TAB:2", .text = "&Реквизиты"},
+        {.kind = ControlKind::Button, .name = "?OK", .text = "OK", .x = 10, .y = 84, .w = 40}};
+    WindowThread thread;
+    auto* w = new ui::WindowProcedure(thread, nullptr,
+                                      {.procedure = "tabs",
+                                       .title = "Платежное поручение",
+                                       .w = 150,
+                                       .h = 100,
+                                       .controls = controls});
+    w->run();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* sheet = w->controlAs<QTabWidget>("?SHEET");
+    ASSERT_NE(sheet, nullptr);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(sheet->tabBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->childCount(), 2);
+    QAccessibleInterface* first = bar->child(0);
+    QAccessibleInterface* second = bar->child(1);
+    EXPECT_EQ(first->role(), QAccessible::PageTab);
+    EXPECT_EQ(first->text(QAccessible::Name), "Платежное поручение");
+    EXPECT_EQ(second->text(QAccessible::Name), "Реквизиты");
+    EXPECT_EQ(bar->indexOfChild(second), 1);
+    EXPECT_EQ(first->parent(), bar);
+
+    w->control("?OK")->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->control("?OK")->hasFocus(); }));
+    EXPECT_TRUE(first->state().selected);
+    EXPECT_FALSE(first->state().focused);  // the button has the focus, not the tab
+    EXPECT_FALSE(first->state().focusable);
+
+    sheet->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    sheet->tabBar()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->tabBar()->hasFocus(); }));
+    EXPECT_TRUE(first->state().focused);
+    EXPECT_FALSE(second->state().focused);
+
+    // A screen reader's press turns the page.
+    QAccessibleActionInterface* press = second->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(sheet->currentIndex(), 1);
+    EXPECT_TRUE(second->state().focused);
+    EXPECT_FALSE(first->state().focused);
+    w->closeWith(ui::WindowProcedure::RequestCancelled);
+    flush();
 }
 
 // A message line is read as the message itself, whatever prompt stands before it: a name of

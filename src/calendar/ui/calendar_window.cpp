@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontInfo>
-#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -135,13 +133,12 @@ const ButtonDecl kButtons[] = {
      [](calendar::CalendarState& s) { s.goTo(today()); }},
 };
 
+// The names of the days over their columns, Monday first as the grid is.
 struct DayName {
     std::string_view name, text;
-    int x;
 };
-const DayName kDayNames[] = {{"?SU", "Su", 9},   {"?MO", "Mo", 21}, {"?TU", "Tu", 32},
-                             {"?WED", "We", 45}, {"?TH", "Th", 56}, {"?FR", "Fr", 69},
-                             {"?SA", "Sa", 80}};
+const DayName kDayNames[] = {{"?MO", "Пн"}, {"?TU", "Вт"}, {"?WED", "Ср"}, {"?TH", "Чт"},
+                             {"?FR", "Пт"}, {"?SA", "Сб"}, {"?SU", "Вс"}};
 
 std::string cellName(int cell) {
     if (cell == 1) return std::string(CalendarWindow::kFirstDay);
@@ -167,14 +164,15 @@ std::vector<ControlDecl> build() {
                      .h = 12,
                      .tooltip = {b.tip},
                      .icon = b.icon});
-    for (const DayName& d : kDayNames)  // 12-18
+    for (int column = 0; column < calendar::kColumns; ++column)  // 12-18
         c.push_back({.kind = ControlKind::Prompt,
-                     .name = d.name,
-                     .text = d.text,
-                     .x = d.x,
-                     .y = 27,
-                     .w = 10,
-                     .h = 8});
+                     .name = kDayNames[column].name,
+                     .text = kDayNames[column].text,
+                     .x = cellPlace(column + 1).x - 2,  // as wide as a cell, centred over it
+                     .y = 26,
+                     .w = 12,
+                     .h = 9,
+                     .color = ui::Color::Blue});
     // 19-60. A cell is designed 8 x 8 units; it is laid out 12 x 10 about the same centre (the
     // marker's), so two digits never lose their edges. The hit test keeps the designed corners.
     for (int cell = 1; cell <= kCells; ++cell) {
@@ -195,15 +193,6 @@ std::vector<ControlDecl> build() {
                  .use = "LASTDATE",
                  .picture = "D4",
                  .bold = true});
-    c.push_back({.kind = ControlKind::Prompt,  // 62
-                 .name = "?STRING51",
-                 .text = "Вс Пн  Вт  Ср Чт  Пт Сб",
-                 .x = 11,
-                 .y = 20,
-                 .w = 81,
-                 .h = 9,
-                 .color = ui::Color::Blue,
-                 .fontSize = 7});
     return c;
 }
 
@@ -302,26 +291,8 @@ void CalendarWindow::opened() {
         c.widget->setPalette(p);
     }
     firstCell_ = controlNumber(kFirstDay);
-    for (const DayName& d : kDayNames) {
-        if (QWidget* w = control(d.name)) {
-            w->setFont(ui::windowFont("Courier New", 8));
-            QPalette p = w->palette();
-            p.setColor(QPalette::WindowText, Qt::black);
-            w->setPalette(p);
-        }
-    }
-    if (QWidget* w = control("?STRING51")) {
-        // The Russian names are spaced for characters 3.3 units wide, as Courier New 7 is where
-        // the window was designed; the substitute face is sized to that width, so each name
-        // stands over its column and the line fits its place.
-        QFont f = ui::windowFont("Courier New", 7);
-        const double wanted = 3.3 * units().baseX() / 4.0;
-        for (int px = QFontInfo(f).pixelSize(); px > 6; --px) {
-            f.setPixelSize(px);
-            if (QFontMetricsF(f).horizontalAdvance(QLatin1Char('0')) <= wanted) break;
-        }
-        w->setFont(f);
-    }
+    for (const DayName& d : kDayNames)
+        if (auto* l = controlAs<QLabel>(d.name)) l->setAlignment(Qt::AlignCenter);
     for (int i = 1; i <= kCells; ++i) cell(i)->setAlignment(Qt::AlignCenter);
     buildExtras();
     bindKeys();
@@ -336,9 +307,10 @@ void CalendarWindow::buildExtras() {
     panel(client, "?PANEL2", u.rect(94, 20, 30, 78));
     panel(client, "?PANEL3", u.rect(2, 17, 95, 90));
 
-    auto dropList = [&](const char* name, int x) {
+    auto dropList = [&](const char* name, const char* spoken, int x) {
         auto* box = new QComboBox(client);
         box->setObjectName(QString::fromLatin1(name));
+        box->setAccessibleName(QString::fromUtf8(spoken));  // not the entry it shows
         box->setMaxVisibleItems(12);
         // The designed 10 units are less than the list's text needs: it keeps its own height,
         // centred on the designed line, inside the panel around it.
@@ -348,9 +320,9 @@ void CalendarWindow::buildExtras() {
         box->show();
         return box;
     };
-    dropYear_ = dropList("?DROPYEAR", 15);
+    dropYear_ = dropList("?DROPYEAR", "Год", 15);
     for (int year : state_->years()) dropYear_->addItem(QString::number(year));
-    dropMonth_ = dropList("?DROPMONTH", 68);
+    dropMonth_ = dropList("?DROPMONTH", "Месяц", 68);
     for (int month = 1; month <= 12; ++month)
         dropMonth_->addItem(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
     connect(dropYear_, &QComboBox::activated, this, [this](int index) {

@@ -171,6 +171,7 @@ void BankExport::opened() {
     failures_->setLineWrapMode(QPlainTextEdit::NoWrap);
     failures_->setGeometry(units().rect(6, 86, 236, 50));
     failures_->setPlaceholderText("Поручения, не прошедшие проверку");
+    failures_->setAccessibleName(failures_->placeholderText());  // heard also when filled
 }
 
 void BankExport::pickFrom() {

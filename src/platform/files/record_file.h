@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -173,6 +174,13 @@ class RecordFile {
     // only once. No change may be made meanwhile. Nesting is not counted.
     void beginReading();
     void endReading();
+
+    // A number that changes with every change committed to the file, by any connection. It is
+    // read without taking the file's lock, so it costs no more than one read of the disk: a
+    // change under way may show or not yet; inside beginReading() after a read it belongs to
+    // what was read. None where the file cannot tell: not open, keeping a write-ahead log
+    // (whose commits leave the file's counter alone), or on a network file system.
+    std::optional<std::uint32_t> changeStamp();
 
     void setLockWait(LockWait wait);
     LockWait lockWait() const;

@@ -45,6 +45,9 @@ struct RecordFile::Impl {
     // The notice that the file awaits its owner has been shown (once per file, not per read).
     bool ownerNoticeShown = false;
     bool pollingRead = false;  // a read in LockWait::Poll is under way
+    // Whether a read without the lock sees the disk as it stands (not on a network file system,
+    // whose client may answer it from its own cache); found at the first changeStamp().
+    std::optional<bool> stampsTrusted;
 
     ~Impl() { closeDb(); }
 

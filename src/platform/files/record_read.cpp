@@ -1,3 +1,6 @@
+#include <sys/vfs.h>
+
+#include <string>
 #include <tuple>
 
 #include "platform/files/record_codec.h"
@@ -348,6 +351,49 @@ void RecordFile::beginReading() {
 
 void RecordFile::endReading() {
     if (isOpen() && !sqlite3_get_autocommit(impl_->db)) impl_->exec("COMMIT");
+}
+
+namespace {
+
+// A network file system's client may keep the file's pages in its cache until it takes a lock:
+// there a read without the lock can miss another machine's change.
+bool localFileSystem(const std::string& path) {
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969:      // NFS
+        case 0x517B:      // SMB
+        case 0xFF534D42:  // CIFS
+        case 0xFE534D42:  // SMB2
+        case 0x65735546:  // FUSE (sshfs and the like)
+        case 0x01021997:  // 9P
+        case 0x5346414F:  // AFS
+        case 0x00C36400:  // Ceph
+        case 0x73757245:  // Coda
+        case 0x564C:      // NCP
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> RecordFile::changeStamp() {
+    if (!isOpen()) return std::nullopt;
+    if (!impl_->stampsTrusted) impl_->stampsTrusted = localFileSystem(std::string(desc_.path));
+    if (!*impl_->stampsTrusted) return std::nullopt;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(impl_->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        return std::nullopt;
+    // The database header: bytes 18 and 19 say 1 for a rollback journal and 2 for a write-ahead
+    // log; bytes 24 to 27 count the commits (big-endian), in rollback mode at every commit.
+    unsigned char h[10] = {};
+    if (file->pMethods->xRead(file, h, sizeof h, 18) != SQLITE_OK || h[0] != 1 || h[1] != 1)
+        return std::nullopt;
+    return std::uint32_t{h[6]} << 24 | std::uint32_t{h[7]} << 16 | std::uint32_t{h[8]} << 8 |
+           std::uint32_t{h[9]};
 }
 
 bool RecordFile::countCandidates(const std::string& match, std::size_t limit, std::int64_t& named) {

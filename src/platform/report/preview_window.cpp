@@ -213,6 +213,9 @@ PreviewWindow::PreviewWindow(QWidget* caller, const ReportLayout& layout,
     zoomBox_->setEnabled(options_.userZoom);
     tools->addWidget(zoomBox_);
     connect(zoomBox_, &QSpinBox::valueChanged, this, [this](int v) { setZoom(v); });
+    // The bar's own button for the tools a narrow window has no room for.
+    if (auto* more = tools->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("Остальные кнопки"));
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("PreviewArea"));

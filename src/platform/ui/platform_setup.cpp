@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/system/beep.h"
+#include "platform/ui/accessible_controls.h"
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/message_boxes.h"
 
@@ -12,6 +13,7 @@ void installPlatform() {
     installFontSubstitutions();
     sys::setBell([] { QApplication::beep(); });
     installMessageBoxes();
+    installAccessibleTabs();
 }
 
 }  // namespace pordex::ui

@@ -215,7 +215,12 @@ struct ControlBuilders {
         if (auto* t = qobject_cast<QTabWidget*>(s.lastSheet)) {
             auto* page = new QWidget(t);
             page->setObjectName(qs(s.decl().name));
-            t->addTab(page, s.text);
+            const int index = t->addTab(page, s.text);
+            // A tab without a caption is the page the window is about: it takes the window's
+            // title, as a list that fills its window does.
+            QString spoken = qs(s.decl().spoken);
+            if (spoken.isEmpty() && s.text.isEmpty()) spoken = qs(s.window.windowDecl().title);
+            if (!spoken.isEmpty()) t->tabBar()->setAccessibleTabName(index, spoken);
             s.c.widget = page;
         }
     }
