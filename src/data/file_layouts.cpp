@@ -106,8 +106,10 @@ constexpr KeyDesc knnKeys[] = {
 constexpr FieldDesc kbpFields[] = {F(KbpRecord, NOMER),  F(KbpRecord, N_PLA), F(KbpRecord, INN_PLA),
                                    F(KbpRecord, N_SC_A), F(KbpRecord, MFO_A), F(KbpRecord, K_SC_A),
                                    F(KbpRecord, N_BANK), F(KbpRecord, KPP),   F(KbpRecord, OKATO)};
+// KEY_2: "Запомнить плательщика" looks the account up before it proposes a number.
 constexpr KeyDesc kbpKeys[] = {
-    {.name = "KEY_1", .description = "Kbp:KEY_1", .fields = {"NOMER"}, .unique = true}};
+    {.name = "KEY_1", .description = "Kbp:KEY_1", .fields = {"NOMER"}, .unique = true},
+    {.name = "KEY_2", .description = "Kbp:KEY_2", .fields = {"N_SC_A"}}};
 constexpr FieldDesc kbp323Fields[] = {
     F(KbpForm323, NOMER),  F(KbpForm323, N_PLA), F(KbpForm323, INN_PLA),
     F(KbpForm323, N_SC_A), F(KbpForm323, MFO_A), F(KbpForm323, K_SC_A),

@@ -31,6 +31,7 @@ inline constexpr int KSZ_KEY_1 = 0;
 inline constexpr int BL2_KEY_1 = 0;
 inline constexpr int KNN_KEY_1 = 0;
 inline constexpr int KBP_KEY_1 = 0;
+inline constexpr int KBP_KEY_2 = 1;  // on N_SC_A
 inline constexpr int POL_KEY_1 = 0;
 
 }  // namespace pordex

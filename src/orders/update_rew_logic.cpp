@@ -79,6 +79,32 @@ std::optional<bool> hasAccount(files::FileManager<R>& file, std::string_view fie
     }
 }
 
+// The same through a key on the account (`key` orders `probe`'s account field): only the
+// records holding that value, up to case, are read.
+template <class R, class AccountOf>
+std::optional<bool> hasAccountByKey(files::FileManager<R>& file, int key, const R& probe,
+                                    std::string_view account, AccountOf accountOf) {
+    files::RecordFile* f = file.file();
+    if (!f) return std::nullopt;
+    const std::string folded = cp1251ToUpper(account);
+    files::Position from =
+        files::Position::atKey({reinterpret_cast<const std::byte*>(&probe), sizeof probe});
+    std::vector<files::Row> rows;
+    for (;;) {
+        rows.clear();
+        if (!f->read(files::Order::byKey(key), from, files::Direction::Forward, 8, rows))
+            return std::nullopt;
+        for (const files::Row& row : rows) {
+            R r;
+            std::memcpy(static_cast<void*>(&r), row.bytes.data(), sizeof r);
+            if (accountOf(r) == account) return true;
+            if (cp1251ToUpper(accountOf(r)) != folded) return false;  // past the value
+        }
+        if (rows.size() < 8) return false;
+        from = files::Position::after(rows.back().id, rows.back().bytes);
+    }
+}
+
 // The number a new entry of a list takes: one past the highest in use, read at the end of the
 // number key. When the top number is taken, the first gap from 1. Nothing after a reported
 // failure, or when every number is in use.
@@ -408,8 +434,10 @@ void UpdateRewLogic::rememberPayer() {
         MES_REW = rew_messages::notChecked;
         return;
     }
-    const auto known = hasAccount(dct_.Access.KBP, "N_SC_A", rew.N_SC_A.trimmed(),
-                                  [](const KbpRecord& r) { return r.N_SC_A.trimmed(); });
+    KbpRecord probe{};
+    probe.N_SC_A.assignFrom(rew.N_SC_A);
+    const auto known = hasAccountByKey(dct_.Access.KBP, KBP_KEY_2, probe, rew.N_SC_A.trimmed(),
+                                       [](const KbpRecord& r) { return r.N_SC_A.trimmed(); });
     if (!known) return;
     if (*known) {
         MES_REW = rew_messages::payerKnown;

@@ -120,6 +120,17 @@ std::vector<std::byte> patternRecord(const files::FileDesc& d, int r, std::mt199
     return rec;
 }
 
+// The payers' file with its number key only: what these cases write as another program would
+// has no sort column to fill, as the account key's would need.
+const files::FileDesc& payersByNumber() {
+    static const files::FileDesc d = [] {
+        files::FileDesc f = kbpFile();
+        f.keys = f.keys.first(1);
+        return f;
+    }();
+    return d;
+}
+
 TEST_F(RecordFileTest, EveryLayoutKeepsEveryByte) {
     std::mt19937 rng(42);
     for (const files::FileDesc* d : {&prpFile(), &bikFile(), &polFile(), &mcoFile(), &kszFile(),
@@ -150,7 +161,7 @@ TEST_F(RecordFileTest, EveryLayoutKeepsEveryByte) {
 }
 
 TEST_F(RecordFileTest, TextIsStoredAsUtf8WithoutTrailingBlanksAndCheckedByTheSchema) {
-    RecordFile f(kbpFile());
+    RecordFile f(payersByNumber());
     ASSERT_TRUE(f.open());
     KbpRecord k;
     k.NOMER = 3;
@@ -746,7 +757,7 @@ TEST_F(RecordFileTest, DroppedOrChangedKeysAreRebuiltWithANotice) {
         std::filesystem::remove("DATA/Kbp.dat");
         errors.clear();
         {
-            RecordFile f(kbpFile());
+            RecordFile f(payersByNumber());
             ASSERT_TRUE(f.open());
             KbpRecord k;
             k.NOMER = 1;
@@ -756,7 +767,7 @@ TEST_F(RecordFileTest, DroppedOrChangedKeysAreRebuiltWithANotice) {
             RawDb raw("DATA/Kbp.dat");
             ASSERT_EQ(raw.exec(sqlDamage), SQLITE_OK);
         }
-        RecordFile f(kbpFile());
+        RecordFile f(payersByNumber());
         ASSERT_TRUE(f.open());
         ASSERT_EQ(errors.reports().size(), 1u);
         EXPECT_EQ(errors.reports()[0].kind, ErrorKind::Notice);
@@ -777,7 +788,7 @@ TEST_F(RecordFileTest, DroppedOrChangedKeysAreRebuiltWithANotice) {
 
 TEST_F(RecordFileTest, KeyThatCannotBeRebuiltEndsTheProgram) {
     {
-        RecordFile f(kbpFile());
+        RecordFile f(payersByNumber());
         ASSERT_TRUE(f.open());
         KbpRecord k;
         k.NOMER = 1;
@@ -789,7 +800,7 @@ TEST_F(RecordFileTest, KeyThatCannotBeRebuiltEndsTheProgram) {
                            "INN_PLA, N_SC_A, MFO_A, K_SC_A, N_BANK, KPP, OKATO FROM KBP"),
                   SQLITE_OK);
     }
-    RecordFile f(kbpFile());
+    RecordFile f(payersByNumber());
     EXPECT_FALSE(f.open());
     EXPECT_EQ(errors.titles(), (std::vector<std::string>{"Неверный ключ", "Ключ не построен"}));
     EXPECT_EQ(errors.reports()[1].kind, ErrorKind::Fatal);
