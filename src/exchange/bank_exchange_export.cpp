@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -136,25 +138,62 @@ bool OrderList::read(std::size_t i, RewRecord& out) {
     return true;
 }
 
+namespace {
+
+// Rows taken per read of the file while looking for the range's orders, and orders read ahead
+// inside one read of the file: large enough that a read's own cost is spread thin, small enough
+// that a batch holds the file's lock for about a millisecond.
+constexpr std::size_t kScanBatch = 1024;
+constexpr std::size_t kReadBatch = 256;
+
+// Fields of an order's stored bytes, without copying the whole order.
+LONG dateIn(const std::byte* order) {
+    LONG date;
+    std::memcpy(&date, order + offsetof(RewRecord, D_DOK), sizeof date);
+    return date;
+}
+
+Str<20> payerIn(const std::byte* order) {
+    Str<20> account;
+    std::memcpy(account.bytes, order + offsetof(RewRecord, N_SC_A), sizeof account.bytes);
+    return account;
+}
+
+}  // namespace
+
 JournalOrders::JournalOrders(Dictionary& dct, LONG from, LONG to, const std::string& account)
     : dct_(dct) {
-    auto& rew = dct.Access.REW;
     dct.Relate.REW.open();
-    std::map<std::string, std::pair<LONG, files::RowId>> firstOf;  // account -> its first order
-    rew.setFilter([from, to, &account](const RewRecord& r) {
-        return r.D_DOK >= from && r.D_DOK <= to && (account.empty() || accountOf(r) == account);
-    });
-    rew.set(FILE_ORDER);
-    while (rew.next()) {
-        const LONG date = rew.record().D_DOK;  // a packed field: copied, never referenced
-        const std::pair<LONG, files::RowId> row{date, rew.current()};
-        rows_.push_back(row);
-        const auto [it, added] = firstOf.emplace(accountOf(rew.record()), row);
-        if (!added && row < it->second) it->second = row;
+    file_ = dct.Access.REW.file();
+    if (!file_) {
+        whole_ = false;
+        return;
     }
-    // A read that failed ends the loop as the end of the file would: not the same thing.
-    whole_ = rew.lastStatus() != files::Status::Failed;
-    rew.setFilter({});
+    // The filter sees the stored bytes; only the date and the account are looked at.
+    const files::RecordFilter taken = [from, to, &account](const std::byte* bytes) {
+        const LONG date = dateIn(bytes);
+        return date >= from && date <= to &&
+               (account.empty() || leftTrimmed(payerIn(bytes)) == account);
+    };
+    std::map<std::string, std::pair<LONG, files::RowId>> firstOf;  // account -> its first order
+    std::vector<files::Row> page;
+    files::Position at = files::Position::first();
+    for (;;) {
+        page.clear();
+        if (!file_->read(files::Order::file(), at, files::Direction::Forward, kScanBatch, page,
+                         taken)) {
+            whole_ = false;
+            break;
+        }
+        for (const files::Row& row : page) {
+            const std::pair<LONG, files::RowId> place{dateIn(row.bytes.data()), row.id};
+            rows_.push_back(place);
+            const auto [it, added] = firstOf.emplace(leftTrimmed(payerIn(row.bytes.data())), place);
+            if (!added && place < it->second) it->second = place;
+        }
+        if (page.size() < kScanBatch) break;
+        at = files::Position::after(page.back().id, page.back().bytes);
+    }
     // File order is the order of entry, so date and place sort by date, then by entry.
     std::sort(rows_.begin(), rows_.end());
     std::vector<std::pair<std::pair<LONG, files::RowId>, std::string>> firsts;
@@ -167,9 +206,28 @@ JournalOrders::~JournalOrders() {
     dct_.Relate.REW.close();
 }
 
+void JournalOrders::readBatch(std::size_t i) {
+    batchStart_ = i;
+    batch_.resize(std::min(kReadBatch, rows_.size() - i));
+    file_->beginReading();
+    for (std::size_t k = 0; k < batch_.size(); ++k) {
+        const files::Status s = file_->get(rows_[i + k].second, &batch_[k].order);
+        batch_[k].ok = s == files::Status::Ok;
+        // The rest is read again when asked for, so that a failure is reported for each.
+        if (s == files::Status::Failed) {
+            batch_.resize(k + 1);
+            break;
+        }
+    }
+    file_->endReading();
+}
+
 bool JournalOrders::read(std::size_t i, RewRecord& out) {
-    if (!dct_.Access.REW.reget(rows_[i].second)) return false;
-    out = dct_.Access.REW.record();
+    if (!file_ || i >= rows_.size()) return false;
+    if (i < batchStart_ || i >= batchStart_ + batch_.size()) readBatch(i);
+    const Read& r = batch_[i - batchStart_];
+    if (!r.ok) return false;
+    out = r.order;
     return true;
 }
 

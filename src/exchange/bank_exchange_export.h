@@ -87,7 +87,9 @@ class OrderList : public OrderSource {
 
 // The orders of the journal dated within the range and, when `account` is not empty, from that
 // payer's account; by date, then in the order they were entered. Reads REW through the thread's
-// file manager, which reports a failed read.
+// file manager's file, which reports a failed read. The orders are read a batch ahead, each
+// batch inside one read of the file, so that the file's lock is taken once per batch rather
+// than once per order, and is let go between batches for the writers of other windows.
 class JournalOrders : public OrderSource {
   public:
     JournalOrders(Dictionary& dct, LONG from, LONG to, const std::string& account);
@@ -101,10 +103,20 @@ class JournalOrders : public OrderSource {
     bool whole() const override { return whole_; }
 
   private:
+    struct Read {
+        RewRecord order;
+        bool ok = false;
+    };
+    // Reads the batch that starts at the i-th order.
+    void readBatch(std::size_t i);
+
     Dictionary& dct_;
+    files::RecordFile* file_ = nullptr;
     bool whole_ = true;
     std::vector<std::pair<LONG, files::RowId>> rows_;  // date and place, in the order to write
     std::vector<std::string> accounts_;
+    std::vector<Read> batch_;  // the orders from batchStart_ on
+    std::size_t batchStart_ = 0;
 };
 
 // The payer's accounts found in the journal (UTF-8, sorted, each once).
