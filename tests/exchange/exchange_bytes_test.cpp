@@ -135,6 +135,14 @@ TEST(ExchangeBytes, OddFieldsAreWrittenAsBefore) {
         r.N_PLA = long2;
         r.SUMMA = 1234.005;
     });
+    add([](RewRecord& r) {  // every byte value of the code page but the blank
+        std::string low, high;
+        for (int b = 1; b <= 0xD2; ++b) low += static_cast<char>(b == ' ' ? 0 : b);
+        for (int b = 0x60; b <= 0xFF; ++b) high += static_cast<char>(b);
+        raw(r.NAME, low);
+        raw(r.N_PLA, high);
+        raw(r.N_POL, high.substr(0x98 - 0x60));
+    });
     // Fields 107 and 109 in each of their shapes.
     struct Parts {
         const char *a, *b, *c;
