@@ -277,6 +277,7 @@ ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const Exp
 
     CachedReferences refs(files);
     RewRecord order;
+    std::string text;  // one order's section, its room kept from one order to the next
     for (std::size_t i = 0; i < orders.size(); ++i) {
         if (progress && !progress(i, orders.size())) {
             file->abandon();
@@ -303,7 +304,9 @@ ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const Exp
                 {leftTrimmed(order.N_DOK), order.D_DOK, order.SUMMA, failure});
             continue;
         }
-        if (!file->write(documentText(copy))) return failWith(file->error());
+        text.clear();
+        appendDocumentText(text, copy);
+        if (!file->write(text)) return failWith(file->error());
         ++result.written;
     }
     if (result.written == 0) {
