@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,12 +94,24 @@ TEST(ExchangeBytes, AJournalIsWrittenAsBefore) {
     }
     test::storeRecords(journal);
 
-    Dictionary dct;
-    const ExportResult r = exportJournal(
-        dct, {kDay - 4, kDay, "", work.path() / "1c_to_kl.txt", DATE(12, 12, 2026), 3723});
-    ASSERT_EQ(r.status, ExportResult::Status::Written) << r.error;
-    EXPECT_GT(r.failures.size(), 3u);
-    expectBytes(contentOf(work.path() / "1c_to_kl.txt"), "journal_export.txt");
+    auto exportAll = [&] {
+        Dictionary dct;
+        const ExportResult r = exportJournal(
+            dct, {kDay - 4, kDay, "", work.path() / "1c_to_kl.txt", DATE(12, 12, 2026), 3723});
+        ASSERT_EQ(r.status, ExportResult::Status::Written) << r.error;
+        EXPECT_GT(r.failures.size(), 3u);
+        expectBytes(contentOf(work.path() / "1c_to_kl.txt"), "journal_export.txt");
+    };
+    exportAll();
+    // Without a folder for temporary files the orders are read from the journal itself.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string kept = tmp ? tmp : "";
+    ::setenv("TMPDIR", (work.path() / "no such folder").c_str(), 1);
+    exportAll();
+    if (tmp)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST(ExchangeBytes, OddFieldsAreWrittenAsBefore) {
