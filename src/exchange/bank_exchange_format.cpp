@@ -81,12 +81,15 @@ void undotted(std::string_view utf8, Str<A>& a, Str<B>& b, Str<C>& c) {
     c.assignRaw(padded.substr(A + B + 2, C));
 }
 
+// The pictures are parsed once: every order of an export passes through these.
 std::string amountText(REAL amount) {
-    return std::string(trim(format("n_18.2", amount)));
+    static const Picture money = *Picture::parse("n_18.2");
+    return std::string(trim(formatValue(money, amount)));
 }
 
 std::string bikText(LONG bik) {
-    return bik == 0 ? std::string() : format("n09", bik);
+    static const Picture nine = *Picture::parse("n09");
+    return bik == 0 ? std::string() : formatValue(nine, bik);
 }
 
 void line(std::string& out, std::string_view key, std::string_view utf8Value) {
@@ -540,7 +543,8 @@ bool ExchangeStream::decode(std::string_view raw, std::string& out) {
 
 std::string exchangeDate(LONG date) {
     if (date == 0) return {};
-    std::string t = format("d6", date);
+    static const Picture d6 = *Picture::parse("d6");
+    std::string t = formatValue(d6, date);
     for (char& c : t)
         if (c == '/') c = '.';
     return t;
