@@ -92,9 +92,9 @@ class OrderList : public OrderSource {
 // One pass through the file finds the orders and copies them, as they pass, into an unnamed
 // temporary file (in the system's folder for them): reading them back in date order costs one
 // read of that file each, not a look-up in the journal, and memory stays the same whatever the
-// range holds. Where no such file can be had, the orders are read from
-// the journal a batch ahead, each batch inside one read of the file, so that its lock is taken
-// once per batch and let go between batches for the writers of other windows.
+// range holds. Where no such file can be had, the orders are read from the journal a batch
+// ahead, each batch inside one read of the file, so that its lock is taken once per batch and
+// let go between batches for the writers of other windows.
 class JournalOrders : public OrderSource {
   public:
     JournalOrders(Dictionary& dct, LONG from, LONG to, const std::string& account);
