@@ -1,7 +1,13 @@
 #include "exchange/bank_exchange_export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -136,30 +142,135 @@ bool OrderList::read(std::size_t i, RewRecord& out) {
     return true;
 }
 
+namespace {
+
+// Rows taken per read of the file while looking for the range's orders, and orders read ahead
+// inside one read of the file: large enough that a read's own cost is spread thin, small enough
+// that a batch holds the file's lock for about a millisecond.
+constexpr std::size_t kScanBatch = 1024;
+constexpr std::size_t kReadBatch = 256;
+
+// Fields of an order's stored bytes, without copying the whole order.
+LONG dateIn(const std::byte* order) {
+    LONG date;
+    std::memcpy(&date, order + offsetof(RewRecord, D_DOK), sizeof date);
+    return date;
+}
+
+Str<20> payerIn(const std::byte* order) {
+    Str<20> account;
+    std::memcpy(account.bytes, order + offsetof(RewRecord, N_SC_A), sizeof account.bytes);
+    return account;
+}
+
+}  // namespace
+
+// The orders' bytes laid end to end in an unnamed temporary file, read back one at a time. It
+// has no name at any moment, so a killed export leaves nothing behind.
+class JournalOrders::Copies {
+  public:
+    // False when the system gives no such file: the caller reads from the journal instead.
+    bool open() {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+        if (ec) return false;
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        return fd_ >= 0;
+    }
+    ~Copies() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Adds one order's bytes; false once a write has failed.
+    bool add(const std::vector<std::byte>& order) {
+        if (!ok_ || order.size() != sizeof(RewRecord)) return ok_ = false;
+        buffer_.append(reinterpret_cast<const char*>(order.data()), order.size());
+        if (buffer_.size() >= kCopyBuffer) flush();
+        return ok_;
+    }
+    // Ends the adding; false when a write failed.
+    bool finish() {
+        flush();
+        return ok_;
+    }
+    // The i-th order added; false when it cannot be read back.
+    bool get(std::size_t i, RewRecord& out) const {
+        auto* to = reinterpret_cast<char*>(&out);
+        std::size_t done = 0;
+        while (done < sizeof out) {
+            const ssize_t n = ::pread(fd_, to + done, sizeof out - done,
+                                      static_cast<off_t>(i * sizeof out + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kCopyBuffer = 1 << 20;
+
+    void flush() {
+        std::size_t done = 0;
+        while (ok_ && done < buffer_.size()) {
+            const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                ok_ = false;
+            else
+                done += static_cast<std::size_t>(n);
+        }
+        buffer_.clear();
+    }
+
+    int fd_ = -1;
+    bool ok_ = true;
+    std::string buffer_;
+};
+
 JournalOrders::JournalOrders(Dictionary& dct, LONG from, LONG to, const std::string& account)
     : dct_(dct) {
-    auto& rew = dct.Access.REW;
     dct.Relate.REW.open();
-    std::map<std::string, std::pair<LONG, files::RowId>> firstOf;  // account -> its first order
-    rew.setFilter([from, to, &account](const RewRecord& r) {
-        return r.D_DOK >= from && r.D_DOK <= to && (account.empty() || accountOf(r) == account);
-    });
-    rew.set(FILE_ORDER);
-    while (rew.next()) {
-        const LONG date = rew.record().D_DOK;  // a packed field: copied, never referenced
-        const std::pair<LONG, files::RowId> row{date, rew.current()};
-        rows_.push_back(row);
-        const auto [it, added] = firstOf.emplace(accountOf(rew.record()), row);
-        if (!added && row < it->second) it->second = row;
+    file_ = dct.Access.REW.file();
+    if (!file_) {
+        whole_ = false;
+        return;
     }
-    // A read that failed ends the loop as the end of the file would: not the same thing.
-    whole_ = rew.lastStatus() != files::Status::Failed;
-    rew.setFilter({});
+    copies_ = std::make_unique<Copies>();
+    if (!copies_->open()) copies_.reset();
+    // The filter sees the stored bytes; only the date and the account are looked at.
+    const files::RecordFilter taken = [from, to, &account](const std::byte* bytes) {
+        const LONG date = dateIn(bytes);
+        return date >= from && date <= to &&
+               (account.empty() || leftTrimmed(payerIn(bytes)) == account);
+    };
+    std::map<std::string, Place> firstOf;  // account -> its first order
+    std::vector<files::Row> page;
+    files::Position at = files::Position::first();
+    for (;;) {
+        page.clear();
+        if (!file_->read(files::Order::file(), at, files::Direction::Forward, kScanBatch, page,
+                         taken)) {
+            whole_ = false;
+            break;
+        }
+        for (const files::Row& row : page) {
+            const Place place{dateIn(row.bytes.data()), row.id, rows_.size()};
+            rows_.push_back(place);
+            if (copies_ && !copies_->add(row.bytes)) copies_.reset();
+            const auto [it, added] = firstOf.emplace(leftTrimmed(payerIn(row.bytes.data())), place);
+            if (!added && place < it->second) it->second = place;
+        }
+        if (page.size() < kScanBatch) break;
+        at = files::Position::after(page.back().id, page.back().bytes);
+    }
+    if (copies_ && !copies_->finish()) copies_.reset();
     // File order is the order of entry, so date and place sort by date, then by entry.
     std::sort(rows_.begin(), rows_.end());
-    std::vector<std::pair<std::pair<LONG, files::RowId>, std::string>> firsts;
+    std::vector<std::pair<Place, std::string>> firsts;
     for (const auto& [a, row] : firstOf) firsts.emplace_back(row, a);
-    std::sort(firsts.begin(), firsts.end());
+    std::sort(firsts.begin(), firsts.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& f : firsts) accounts_.push_back(std::move(f.second));
 }
 
@@ -167,9 +278,30 @@ JournalOrders::~JournalOrders() {
     dct_.Relate.REW.close();
 }
 
+void JournalOrders::readBatch(std::size_t i) {
+    batchStart_ = i;
+    batch_.resize(std::min(kReadBatch, rows_.size() - i));
+    file_->beginReading();
+    for (std::size_t k = 0; k < batch_.size(); ++k) {
+        const files::Status s = file_->get(rows_[i + k].id, &batch_[k].order);
+        batch_[k].ok = s == files::Status::Ok;
+        // The rest is read again when asked for, so that a failure is reported for each.
+        if (s == files::Status::Failed) {
+            batch_.resize(k + 1);
+            break;
+        }
+    }
+    file_->endReading();
+}
+
 bool JournalOrders::read(std::size_t i, RewRecord& out) {
-    if (!dct_.Access.REW.reget(rows_[i].second)) return false;
-    out = dct_.Access.REW.record();
+    if (!file_ || i >= rows_.size()) return false;
+    // A copy that cannot be read back is read from the journal.
+    if (copies_ && copies_->get(rows_[i].copy, out)) return true;
+    if (i < batchStart_ || i >= batchStart_ + batch_.size()) readBatch(i);
+    const Read& r = batch_[i - batchStart_];
+    if (!r.ok) return false;
+    out = r.order;
     return true;
 }
 
@@ -219,6 +351,7 @@ ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const Exp
 
     CachedReferences refs(files);
     RewRecord order;
+    std::string text;  // one order's section, its room kept from one order to the next
     for (std::size_t i = 0; i < orders.size(); ++i) {
         if (progress && !progress(i, orders.size())) {
             file->abandon();
@@ -245,7 +378,9 @@ ExportResult exportOrders(OrderSource& orders, OrderReferences& files, const Exp
                 {leftTrimmed(order.N_DOK), order.D_DOK, order.SUMMA, failure});
             continue;
         }
-        if (!file->write(documentText(copy))) return failWith(file->error());
+        text.clear();
+        appendDocumentText(text, copy);
+        if (!file->write(text)) return failWith(file->error());
         ++result.written;
     }
     if (result.written == 0) {

@@ -87,7 +87,14 @@ class OrderList : public OrderSource {
 
 // The orders of the journal dated within the range and, when `account` is not empty, from that
 // payer's account; by date, then in the order they were entered. Reads REW through the thread's
-// file manager, which reports a failed read.
+// file manager's file, which reports a failed read.
+//
+// One pass through the file finds the orders and copies them, as they pass, into an unnamed
+// temporary file (in the system's folder for them): reading them back in date order costs one
+// read of that file each, not a look-up in the journal, and memory stays the same whatever the
+// range holds. Where no such file can be had, the orders are read from the journal a batch
+// ahead, each batch inside one read of the file, so that its lock is taken once per batch and
+// let go between batches for the writers of other windows.
 class JournalOrders : public OrderSource {
   public:
     JournalOrders(Dictionary& dct, LONG from, LONG to, const std::string& account);
@@ -101,10 +108,28 @@ class JournalOrders : public OrderSource {
     bool whole() const override { return whole_; }
 
   private:
+    struct Read {
+        RewRecord order;
+        bool ok = false;
+    };
+    struct Place {
+        LONG date;
+        files::RowId id;
+        std::size_t copy;  // where the copy lies in the temporary file
+        bool operator<(const Place& o) const { return date != o.date ? date < o.date : id < o.id; }
+    };
+    class Copies;
+    // Reads the batch that starts at the i-th order from the journal.
+    void readBatch(std::size_t i);
+
     Dictionary& dct_;
+    files::RecordFile* file_ = nullptr;
     bool whole_ = true;
-    std::vector<std::pair<LONG, files::RowId>> rows_;  // date and place, in the order to write
+    std::vector<Place> rows_;         // in the order to write
+    std::unique_ptr<Copies> copies_;  // none: read from the journal
     std::vector<std::string> accounts_;
+    std::vector<Read> batch_;  // the orders from batchStart_ on
+    std::size_t batchStart_ = 0;
 };
 
 // The payer's accounts found in the journal (UTF-8, sorted, each once).

@@ -14,6 +14,7 @@ namespace pordex::exchange {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::size_t kStartWriteback = 8 << 20;
 
 // The temporary files being written, for a signal handler to remove: fixed slots of plain
 // bytes, as a handler may touch nothing else.
@@ -123,6 +124,14 @@ bool AtomicFile::flush() {
         done += static_cast<std::size_t>(n);
     }
     buffer_.clear();
+    written_ += done;
+    // The disk starts on what is written while the rest is being made, so that the sync of the
+    // commit waits for the last part only. Only a start: a failure shows at that sync.
+    if (written_ - started_ >= kStartWriteback) {
+        ::sync_file_range(fd_, static_cast<off_t>(started_),
+                          static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
+    }
     return true;
 }
 

@@ -50,6 +50,8 @@ class AtomicFile {
     int slot_ = -1;  // where a signal handler finds the temporary file
     std::string buffer_;
     std::string error_;
+    std::size_t written_ = 0;  // bytes handed to the system
+    std::size_t started_ = 0;  // of them, those the disk has been asked to take
 };
 
 // errno in the user's words.

@@ -30,17 +30,26 @@ std::string_view trim(std::string_view s) {
 }
 
 // A field's text as one line without surrounding blanks: a line break inside a value would end
-// the value and start a line the bank reads as a key.
-template <std::size_t N>
-std::string text(const Str<N>& s) {
-    std::string t = s.utf8();
-    for (char& c : t)
+// the value and start a line the bank reads as a key. The stored bytes are the file's code page
+// already, so the text is looked at where it lies and copied only when a byte has to change.
+std::string_view oneLine(std::string_view cp1251, std::string& scratch) {
+    auto visible = [](char c) { return static_cast<unsigned char>(c) > 0x20; };
+    std::size_t begin = 0, end = cp1251.size();
+    while (begin < end && !visible(cp1251[begin])) ++begin;
+    while (end > begin && !visible(cp1251[end - 1])) --end;
+    const std::string_view t = cp1251.substr(begin, end - begin);
+    if (std::none_of(t.begin(), t.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        return t;
+    scratch.assign(t);
+    for (char& c : scratch)
         if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    return std::string(trim(t));
+    return scratch;
 }
 
 // Fields 107 and 109 as the printed order shows them: the three parts with points between
-// them, or without points when the first part is blank or "0" ("0" alone, then).
+// them, or without points when the first part is blank or "0" ("0" alone, then). In the
+// file's code page.
 template <std::size_t A, std::size_t B, std::size_t C>
 std::string dotted(const Str<A>& a, const Str<B>& b, const Str<C>& c) {
     // A field that is "0", whichever part holds it, is "0" once.
@@ -51,7 +60,7 @@ std::string dotted(const Str<A>& a, const Str<B>& b, const Str<C>& c) {
     const std::string sep = points ? "." : " ";
     std::string t = std::string(a.raw()) + sep + std::string(b.raw()) + sep + std::string(c.raw());
     while (!t.empty() && t.back() == ' ') t.pop_back();
-    return cp1251ToUtf8(t);
+    return t;
 }
 
 // The reverse: parts separated by points, or else at the places the printed form gives them.
@@ -72,12 +81,15 @@ void undotted(std::string_view utf8, Str<A>& a, Str<B>& b, Str<C>& c) {
     c.assignRaw(padded.substr(A + B + 2, C));
 }
 
+// The pictures are parsed once: every order of an export passes through these.
 std::string amountText(REAL amount) {
-    return std::string(trim(format("n_18.2", amount)));
+    static const Picture money = *Picture::parse("n_18.2");
+    return std::string(trim(formatValue(money, amount)));
 }
 
 std::string bikText(LONG bik) {
-    return bik == 0 ? std::string() : format("n09", bik);
+    static const Picture nine = *Picture::parse("n09");
+    return bik == 0 ? std::string() : formatValue(nine, bik);
 }
 
 void line(std::string& out, std::string_view key, std::string_view utf8Value) {
@@ -531,52 +543,98 @@ bool ExchangeStream::decode(std::string_view raw, std::string& out) {
 
 std::string exchangeDate(LONG date) {
     if (date == 0) return {};
-    std::string t = format("d6", date);
+    static const Picture d6 = *Picture::parse("d6");
+    std::string t = formatValue(d6, date);
     for (char& c : t)
         if (c == '/') c = '.';
     return t;
 }
 
+namespace {
+
+// A key as the file carries it: in its code page, with its "=", converted once.
+class Key {
+  public:
+    explicit Key(std::string_view utf8) : utf8_(utf8), written_(utf8ToCp1251(utf8) + "=") {}
+    std::string_view utf8() const { return utf8_; }
+    std::string_view written() const { return written_; }
+
+  private:
+    std::string_view utf8_;
+    std::string written_;
+};
+
+struct OrderKeys {
+    Key number{"Номер"}, date{"Дата"}, amount{"Сумма"};
+    Key payerAccount{"ПлательщикСчет"}, payer{"Плательщик"}, payerInn{"ПлательщикИНН"},
+        payer1{"Плательщик1"}, payerAccount1{"ПлательщикРасчСчет"}, payerBank{"ПлательщикБанк1"},
+        payerBik{"ПлательщикБИК"}, payerCorr{"ПлательщикКорсчет"};
+    Key recipientAccount{"ПолучательСчет"}, recipient{"Получатель"}, recipientInn{"ПолучательИНН"},
+        recipient1{"Получатель1"}, recipientAccount1{"ПолучательРасчСчет"},
+        recipientBank{"ПолучательБанк1"}, recipientBik{"ПолучательБИК"},
+        recipientCorr{"ПолучательКорсчет"};
+    Key kind{"ВидПлатежа"}, operation{"ВидОплаты"}, status{"СтатусСоставителя"},
+        payerKpp{"ПлательщикКПП"}, recipientKpp{"ПолучательКПП"}, kbk{"ПоказательКБК"},
+        okato{"ОКАТО"}, basis{"ПоказательОснования"}, period{"ПоказательПериода"},
+        docNumber{"ПоказательНомера"}, docDate{"ПоказательДаты"}, type{"ПоказательТипа"},
+        priority{"Очередность"}, code{"Код"}, incomeCode{"КодНазПлатежа"}, dueDate{"СрокПлатежа"},
+        purpose{"НазначениеПлатежа"};
+};
+
+// The order's keys and values in the order they are written, handed to `out` as
+// out(key, Windows-1251 value): the one list both the file and orderFields() follow.
+template <class Out>
+void eachField(const RewRecord& r, Out&& out) {
+    static const OrderKeys k;
+    std::string scratch;
+    auto text = [&](const Key& key, std::string_view raw) { out(key, oneLine(raw, scratch)); };
+    text(k.number, r.N_DOK.trimmed());
+    out(k.date, exchangeDate(r.D_DOK));
+    out(k.amount, amountText(r.SUMMA));
+    text(k.payerAccount, r.N_SC_A.trimmed());
+    text(k.payer, r.N_PLA.trimmed());
+    text(k.payerInn, r.INN_PLA.trimmed());
+    text(k.payer1, r.N_PLA.trimmed());
+    text(k.payerAccount1, r.N_SC_A.trimmed());
+    text(k.payerBank, r.BANK_PLA.trimmed());
+    out(k.payerBik, bikText(r.MFO_A));
+    text(k.payerCorr, r.K_SC_A.trimmed());
+    text(k.recipientAccount, r.N_SC_B.trimmed());
+    text(k.recipient, r.N_POL.trimmed());
+    text(k.recipientInn, r.INN_POL.trimmed());
+    text(k.recipient1, r.N_POL.trimmed());
+    text(k.recipientAccount1, r.N_SC_B.trimmed());
+    text(k.recipientBank, r.N_BANK.trimmed());
+    out(k.recipientBik, bikText(r.MFO_B));
+    text(k.recipientCorr, r.K_SC_B.trimmed());
+    text(k.kind, r.STRI.trimmed());
+    out(k.operation, "01");
+    text(k.status, r.P101.trimmed());
+    text(k.payerKpp, r.P102.trimmed());
+    text(k.recipientKpp, r.P103.trimmed());
+    text(k.kbk, r.P104.trimmed());
+    text(k.okato, r.P105.trimmed());
+    text(k.basis, r.P106.trimmed());
+    out(k.period, dotted(r.P107_1, r.P107_2, r.P107_3));
+    text(k.docNumber, r.P108.trimmed());
+    out(k.docDate, dotted(r.P109_1, r.P109_2, r.P109_3));
+    // Not filled from the day the field went.
+    text(k.type, ruleValue(TaxRule::Field110, r.D_DOK) ? r.P110.trimmed() : std::string_view());
+    out(k.priority, r.SORT == 0 ? std::string() : std::to_string(r.SORT));
+    text(k.code, r.UIN.trimmed());
+    text(k.incomeCode, r.NAZ_PL.trimmed());
+    if (r.D_PLA != 0) out(k.dueDate, exchangeDate(r.D_PLA));
+    text(k.purpose, r.NAME.trimmed());
+}
+
+}  // namespace
+
 ExchangeFields orderFields(const RewRecord& r) {
-    ExchangeFields f = {
-        {"Номер", text(r.N_DOK)},
-        {"Дата", exchangeDate(r.D_DOK)},
-        {"Сумма", amountText(r.SUMMA)},
-        {"ПлательщикСчет", text(r.N_SC_A)},
-        {"Плательщик", text(r.N_PLA)},
-        {"ПлательщикИНН", text(r.INN_PLA)},
-        {"Плательщик1", text(r.N_PLA)},
-        {"ПлательщикРасчСчет", text(r.N_SC_A)},
-        {"ПлательщикБанк1", text(r.BANK_PLA)},
-        {"ПлательщикБИК", bikText(r.MFO_A)},
-        {"ПлательщикКорсчет", text(r.K_SC_A)},
-        {"ПолучательСчет", text(r.N_SC_B)},
-        {"Получатель", text(r.N_POL)},
-        {"ПолучательИНН", text(r.INN_POL)},
-        {"Получатель1", text(r.N_POL)},
-        {"ПолучательРасчСчет", text(r.N_SC_B)},
-        {"ПолучательБанк1", text(r.N_BANK)},
-        {"ПолучательБИК", bikText(r.MFO_B)},
-        {"ПолучательКорсчет", text(r.K_SC_B)},
-        {"ВидПлатежа", text(r.STRI)},
-        {"ВидОплаты", "01"},
-        {"СтатусСоставителя", text(r.P101)},
-        {"ПлательщикКПП", text(r.P102)},
-        {"ПолучательКПП", text(r.P103)},
-        {"ПоказательКБК", text(r.P104)},
-        {"ОКАТО", text(r.P105)},
-        {"ПоказательОснования", text(r.P106)},
-        {"ПоказательПериода", dotted(r.P107_1, r.P107_2, r.P107_3)},
-        {"ПоказательНомера", text(r.P108)},
-        {"ПоказательДаты", dotted(r.P109_1, r.P109_2, r.P109_3)},
-        // Not filled from the day the field went.
-        {"ПоказательТипа", ruleValue(TaxRule::Field110, r.D_DOK) ? text(r.P110) : std::string()},
-        {"Очередность", r.SORT == 0 ? std::string() : std::to_string(r.SORT)},
-        {"Код", text(r.UIN)},
-        {"КодНазПлатежа", text(r.NAZ_PL)},
-    };
-    if (r.D_PLA != 0) f.emplace_back("СрокПлатежа", exchangeDate(r.D_PLA));
-    f.emplace_back("НазначениеПлатежа", text(r.NAME));
+    ExchangeFields f;
+    f.reserve(40);
+    eachField(r, [&f](const Key& key, std::string_view value) {
+        f.emplace_back(key.utf8(), cp1251ToUtf8(value));
+    });
     return f;
 }
 
@@ -599,12 +657,30 @@ std::string headerText(const ExchangeHeader& h) {
     return out;
 }
 
+void appendDocumentText(std::string& out, const RewRecord& rew) {
+    static const std::string start = [] {
+        std::string t;
+        line(t, "СекцияДокумент", kOrderKind);
+        return t;
+    }();
+    static const std::string end = [] {
+        std::string t;
+        line(t, "КонецДокумента");
+        return t;
+    }();
+    out += start;
+    eachField(rew, [&out](const Key& key, std::string_view value) {
+        out += key.written();
+        out += value;
+        out += "\r\n";
+    });
+    out += end;
+}
+
 std::string documentText(const RewRecord& rew) {
     std::string out;
     out.reserve(2048);
-    line(out, "СекцияДокумент", kOrderKind);
-    for (const auto& [key, value] : orderFields(rew)) line(out, key, value);
-    line(out, "КонецДокумента");
+    appendDocumentText(out, rew);
     return out;
 }
 

@@ -36,6 +36,8 @@ struct ExchangeHeader {
 // Pieces of the file, Windows-1251 with CRLF line ends, written one after the other.
 std::string headerText(const ExchangeHeader& header);
 std::string documentText(const RewRecord& rew);
+// The same appended to `out`, which a writer of many orders keeps from one to the next.
+void appendDocumentText(std::string& out, const RewRecord& rew);
 std::string endText();
 
 // dd.mm.yyyy; empty for no date.

@@ -5,41 +5,10 @@
 #include <array>
 #include <cstring>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 
 namespace pordex {
 namespace {
-
-// The code page is asked of iconv once, byte by byte; the table then serves every conversion.
-struct Cp1251Table {
-    std::array<char32_t, 256> toUnicode{};
-    std::unordered_map<char32_t, unsigned char> fromUnicode;
-
-    Cp1251Table() {
-        iconv_t cd = iconv_open("UTF-32LE", "CP1251");
-        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv: no CP1251");
-        for (int b = 0; b < 256; ++b) {
-            char in = static_cast<char>(b);
-            char32_t out = 0;
-            char* inp = &in;
-            size_t inLeft = 1;
-            char* outp = reinterpret_cast<char*>(&out);
-            size_t outLeft = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || outLeft)
-                out = static_cast<char32_t>(b);  // undefined in the code page: keep the byte value
-            toUnicode[b] = out;
-        }
-        iconv_close(cd);
-        for (int b = 255; b >= 0; --b) fromUnicode[toUnicode[b]] = static_cast<unsigned char>(b);
-    }
-};
-
-const Cp1251Table& table() {
-    static const Cp1251Table t;
-    return t;
-}
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -57,6 +26,47 @@ void appendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+// Every character of the code page lies below this code point (the highest is U+2122).
+constexpr char32_t kMappedBelow = 0x2200;
+
+// The code page is asked of iconv once, byte by byte; the tables then serve every conversion.
+// Both ways are plain arrays: a record's every text field goes through them on each read.
+struct Cp1251Table {
+    std::array<char32_t, 256> toUnicode{};
+    std::array<std::string, 256> toUtf8{};
+    std::array<short, kMappedBelow> fromUnicode{};  // -1: not in the code page
+
+    Cp1251Table() {
+        iconv_t cd = iconv_open("UTF-32LE", "CP1251");
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv: no CP1251");
+        for (int b = 0; b < 256; ++b) {
+            char in = static_cast<char>(b);
+            char32_t out = 0;
+            char* inp = &in;
+            size_t inLeft = 1;
+            char* outp = reinterpret_cast<char*>(&out);
+            size_t outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || outLeft)
+                out = static_cast<char32_t>(b);  // undefined in the code page: keep the byte value
+            toUnicode[b] = out;
+        }
+        iconv_close(cd);
+        fromUnicode.fill(-1);
+        for (int b = 255; b >= 0; --b) {
+            if (toUnicode[b] >= kMappedBelow)
+                throw std::runtime_error("iconv: CP1251 beyond U+2200");
+            fromUnicode[toUnicode[b]] = static_cast<short>(b);
+            appendUtf8(toUtf8[b], toUnicode[b]);
+        }
+    }
+};
+
+const Cp1251Table& table() {
+    static const Cp1251Table t;
+    return t;
 }
 
 // Decodes one UTF-8 sequence at s[i]; returns U+FFFD for a malformed one and advances i.
@@ -79,7 +89,12 @@ std::string cp1251ToUtf8(std::string_view cp1251) {
     const auto& t = table();
     std::string out;
     out.reserve(cp1251.size() * 2);
-    for (char ch : cp1251) appendUtf8(out, t.toUnicode[static_cast<unsigned char>(ch)]);
+    for (char ch : cp1251) {
+        if (static_cast<unsigned char>(ch) < 0x80)
+            out += ch;
+        else
+            out += t.toUtf8[static_cast<unsigned char>(ch)];
+    }
     return out;
 }
 
@@ -88,9 +103,13 @@ std::string utf8ToCp1251(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
-        char32_t c = nextUtf8(utf8, i);
-        auto it = t.fromUnicode.find(c);
-        out += it == t.fromUnicode.end() ? '?' : static_cast<char>(it->second);
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            out += utf8[i++];
+            continue;
+        }
+        const char32_t c = nextUtf8(utf8, i);
+        const short b = c < kMappedBelow ? t.fromUnicode[c] : short{-1};
+        out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
 }
