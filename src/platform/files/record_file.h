@@ -11,15 +11,9 @@
 
 #include "platform/files/error_manager.h"
 #include "platform/files/layout.h"
-
-struct sqlite3_stmt;
+#include "platform/files/store_location.h"
 
 namespace pordex::files {
-
-namespace detail {
-struct Message;
-struct Change;
-}  // namespace detail
 
 // A record's place in file order. It stays the same for the life of the record.
 using RowId = std::int64_t;
@@ -103,31 +97,100 @@ enum class LockWait {
     Poll,
 };
 
-// One data file: fixed-layout records with keys, kept in an SQLite database at the file's path
-// (relative to the working folder). Every failure is reported through the error manager with
-// the system's own messages. One instance belongs to one thread at a time; several instances,
-// in this process or in others, may share one file.
+// The records a load takes: fills `buffer` with up to `max` records laid end to end and returns
+// how many; 0 when there are no more, kStopLoad to give the load up (nothing is changed then,
+// nothing shown).
+using RecordSource = std::function<std::size_t(std::byte* buffer, std::size_t max)>;
+inline constexpr std::size_t kStopLoad = static_cast<std::size_t>(-1);
+// `failedAt` of a load when no one record is to blame (the file is busy, read-only, the disk full).
+inline constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+// Waiting time for a lock held by another connection before it counts as failure.
+inline constexpr int kLockRecoverySeconds = 10;
+
+// One data file as one store keeps it. RecordFile below says what each operation does; a store
+// implements them all with the same meaning and reports its failures with the same messages,
+// so that no caller learns which store it talks to.
+class RecordBackend {
+  public:
+    RecordBackend(const FileDesc& desc, ErrorManager& errors, ErrorStatus* status)
+        : desc_(desc), errors_(errors), status_(status) {}
+    virtual ~RecordBackend() = default;
+    RecordBackend(const RecordBackend&) = delete;
+    RecordBackend& operator=(const RecordBackend&) = delete;
+
+    const FileDesc& desc() const { return desc_; }
+
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual bool readOnly() const = 0;
+
+    virtual bool insertFrom(const RecordSource& source, bool replace, std::size_t* failedAt,
+                            RowId* lastId) = 0;
+    virtual bool update(RowId id, const void* record, const void* asRead) = 0;
+    virtual bool remove(RowId id) = 0;
+
+    virtual Status fetch(int key, const void* keyRecord, void* out, RowId* id) = 0;
+    virtual Status get(RowId id, void* out) = 0;
+    virtual std::int64_t count() = 0;
+    virtual std::int64_t highestNumber(std::size_t field) = 0;
+    virtual bool read(const Order& order, const Position& from, Direction direction, std::size_t n,
+                      std::vector<Row>& out, const RecordFilter& filter) = 0;
+    virtual void beginReading() = 0;
+    virtual void endReading() = 0;
+    virtual std::optional<std::uint32_t> changeStamp() = 0;
+
+    virtual void setLockWait(LockWait wait) = 0;
+    virtual LockWait lockWait() const = 0;
+    virtual bool waiting() const = 0;
+    virtual void clearWaiting() = 0;
+
+    virtual std::string displayName() const = 0;
+
+    ErrorCode lastError() const { return lastError_; }
+    const std::string& lastErrorText() const { return lastErrorText_; }
+
+  protected:
+    // Every message of a store goes through here, so that each store shows the same messages in
+    // the same way.
+    void report(ErrorKind kind, std::string_view title, std::string_view text) {
+        errors_.report(kind, title, text, status_);
+    }
+
+    const FileDesc& desc_;
+    ErrorManager& errors_;
+    ErrorStatus* status_;
+    ErrorCode lastError_ = ErrorCode::None;
+    std::string lastErrorText_;
+};
+
+// One data file: fixed-layout records with keys, kept by the store the process uses (an SQLite
+// database at the file's path, relative to the working folder). Every failure is reported
+// through the error manager with the system's own messages. One instance belongs to one thread
+// at a time; several instances, in this process or in others, may share one file.
 class RecordFile {
   public:
-    // Waiting time for a lock held by another connection before it counts as failure.
-    static constexpr int kLockRecoverySeconds = 10;
+    static constexpr int kLockRecoverySeconds = files::kLockRecoverySeconds;
 
+    // The file in the store the process uses (defaultStore()), or in `store`.
     explicit RecordFile(const FileDesc& desc, ErrorManager& errors = globalErrors(),
                         ErrorStatus* status = nullptr);
+    RecordFile(const FileDesc& desc, const Store& store, ErrorManager& errors = globalErrors(),
+               ErrorStatus* status = nullptr);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    const FileDesc& desc() const { return desc_; }
+    const FileDesc& desc() const { return store_->desc(); }
 
     // Opens the file shared for reading and writing: creates it (and its folder) when missing,
     // waits out a lock, rebuilds keys that do not fit the declared ones, falls back to
     // read-only when writing is denied. Returns false after reporting a failure (the fatal ones
     // end the program through the error manager's hook).
-    bool open();
-    void close();
-    bool isOpen() const;
-    bool readOnly() const;
+    bool open() { return store_->open(); }
+    void close() { store_->close(); }
+    bool isOpen() const { return store_->isOpen(); }
+    bool readOnly() const { return store_->readOnly(); }
 
     // Changes. Each is one transaction; false after the message has been shown.
     bool insert(const void* record, RowId* id = nullptr);
@@ -137,30 +200,35 @@ class RecordFile {
                    RowId* lastId = nullptr);
     // Replaces the whole content by `count` records in one transaction.
     bool replaceAll(const void* records, std::size_t count, std::size_t* failedAt = nullptr);
-    // `failedAt` when no one record is to blame (the file is busy, read-only, the disk full).
-    static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNoRecord = files::kNoRecord;
 
-    // Fills `buffer` with up to `max` records laid end to end and returns how many; 0 when there
-    // are no more, kStopLoad to give the load up (nothing is changed then, nothing shown).
-    using RecordSource = std::function<std::size_t(std::byte* buffer, std::size_t max)>;
-    static constexpr std::size_t kStopLoad = static_cast<std::size_t>(-1);
+    using RecordSource = files::RecordSource;
+    static constexpr std::size_t kStopLoad = files::kStopLoad;
     // Adds (or with `replace`, puts in place of the content) every record the source gives, in
     // one transaction, holding only a batch of them in memory at a time.
-    bool insertFrom(const RecordSource& source, bool replace, std::size_t* failedAt = nullptr);
-    bool update(RowId id, const void* record);
-    bool remove(RowId id);
+    bool insertFrom(const RecordSource& source, bool replace, std::size_t* failedAt = nullptr) {
+        return store_->insertFrom(source, replace, failedAt, nullptr);
+    }
+    // Replaces the record `id` by `record`. With `asRead` (the record's bytes as they were read),
+    // a record another connection has changed or deleted since is not overwritten.
+    bool update(RowId id, const void* record, const void* asRead = nullptr) {
+        return store_->update(id, record, asRead);
+    }
+    bool remove(RowId id) { return store_->remove(id); }
 
     // The first record, in key order, whose key value equals the one `keyRecord` holds. Outside
     // an OPT key (zero or blank value) nothing is found. A miss is not reported.
-    Status fetch(int key, const void* keyRecord, void* out, RowId* id = nullptr);
+    Status fetch(int key, const void* keyRecord, void* out, RowId* id = nullptr) {
+        return store_->fetch(key, keyRecord, out, id);
+    }
     // The record at `id`.
-    Status get(RowId id, void* out);
+    Status get(RowId id, void* out) { return store_->get(id, out); }
     // Number of records in the file (also those outside OPT keys); -1 after a reported failure.
-    std::int64_t count();
+    std::int64_t count() { return store_->count(); }
     // The highest value among the texts of field `field` that are whole numbers (digits only,
     // blanks on either side aside, at most 18 of them); 0 when there is none, -1 after a
     // reported failure. The store works it out inside one query.
-    std::int64_t highestNumber(std::size_t field);
+    std::int64_t highestNumber(std::size_t field) { return store_->highestNumber(field); }
 
     // Appends to `out` up to `n` records read from `from` in `direction` (backward: nearest
     // first), taking only those `filter` accepts. Each call seeks through the key's index, so
@@ -168,69 +236,38 @@ class RecordFile {
     // file) is run by the store inside its query (text_filter.h). False after a reported
     // failure.
     bool read(const Order& order, const Position& from, Direction direction, std::size_t n,
-              std::vector<Row>& out, const RecordFilter& filter = {});
+              std::vector<Row>& out, const RecordFilter& filter = {}) {
+        return store_->read(order, from, direction, n, out, filter);
+    }
 
     // Reads between these two see the file as it stood at the first of them, and take its lock
     // only once. No change may be made meanwhile. Nesting is not counted.
-    void beginReading();
-    void endReading();
+    void beginReading() { store_->beginReading(); }
+    void endReading() { store_->endReading(); }
 
     // A number that changes with every change committed to the file, by any connection. It is
     // read without taking the file's lock, so it costs no more than one read of the disk: a
     // change under way may show or not yet; inside beginReading() after a read it belongs to
     // what was read. None where the file cannot tell: not open, keeping a write-ahead log
     // (whose commits leave the file's counter alone), or on a network file system.
-    std::optional<std::uint32_t> changeStamp();
+    std::optional<std::uint32_t> changeStamp() { return store_->changeStamp(); }
 
-    void setLockWait(LockWait wait);
-    LockWait lockWait() const;
+    void setLockWait(LockWait wait) { store_->setLockWait(wait); }
+    LockWait lockWait() const { return store_->lockWait(); }
     // The last open, change or read met a lock and was held back (LockWait::Poll).
-    bool waiting() const;
+    bool waiting() const { return store_->waiting(); }
     // Forgets that: a caller about to try several operations again asks afresh.
-    void clearWaiting();
+    void clearWaiting() { store_->clearWaiting(); }
 
-    ErrorCode lastError() const { return lastError_; }
+    ErrorCode lastError() const { return store_->lastError(); }
     // The store's description of the last failure (the messages' %ErrorText).
-    const std::string& lastErrorText() const { return lastErrorText_; }
+    const std::string& lastErrorText() const { return store_->lastErrorText(); }
 
     // The file name the messages show.
-    std::string displayName() const;
-
-    struct Impl;  // the connection and its statements
+    std::string displayName() const { return store_->displayName(); }
 
   private:
-    class ReadWait;
-    // Reopens a file that a lock had left read-only, now that a change is asked for: it then
-    // writes again once the lock is gone. False (the open rules' messages shown) when it cannot.
-    bool regainWriting();
-    // The open rules' ends that must not end the program: a lock that outlasts every wait, and
-    // a file that awaits its owner (see detail::awaitsOwner).
-    bool lockedOut(int rc, const std::string& text);
-    void ownerAwaited();
-    bool readText(const Order& order, const Position& from, Direction direction, std::size_t n,
-                  std::vector<Row>& out, const TextFilter& filter);
-    // How many records the search index names for `match`, counting up to `limit`.
-    bool countCandidates(const std::string& match, std::size_t limit, std::int64_t& named);
-    bool writeRecords(const RecordSource& source, bool replace, std::size_t* failedAt,
-                      RowId* lastId);
-    // Steps a bound lookup (`bindRc`: the result of binding it) and copies out what it finds.
-    Status lookUp(sqlite3_stmt* st, int bindRc, void* out, RowId* id);
-    // A read failed: the store's result `rc`, or, with `code`, what the layer found itself.
-    void readFailed(int rc, ErrorCode code = ErrorCode::None, std::string_view text = {});
-    // Runs `body` as one write transaction: begun (or held back), committed or undone; a failure
-    // is reported with the title and text of `failure`.
-    bool transact(const detail::Message& failure, const std::function<detail::Change()>& body);
-    // The operation met a lock: whether it is held back, with the wait accounted for.
-    bool holdBack();
-    // The same after an attempt to take the write lock that ended with `beginRc`.
-    bool heldBack(int beginRc);
-
-    const FileDesc& desc_;
-    ErrorManager& errors_;
-    ErrorStatus* status_;
-    std::unique_ptr<Impl> impl_;
-    ErrorCode lastError_ = ErrorCode::None;
-    std::string lastErrorText_;
+    std::unique_ptr<RecordBackend> store_;
 };
 
 }  // namespace pordex::files

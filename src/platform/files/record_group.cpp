@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/files/record_codec.h"
-#include "platform/files/record_file_impl.h"
 #include "platform/files/record_messages.h"
 #include "platform/files/record_schema.h"
 #include "platform/files/record_sql.h"
 #include "platform/files/sort_key.h"
+#include "platform/files/sqlite_file_impl.h"
 #include "platform/files/text_filter.h"
 
 namespace pordex::files {

@@ -1,6 +1,6 @@
 #include "platform/files/record_codec.h"
 #include "platform/files/record_file.h"
-#include "platform/files/record_file_impl.h"
+#include "platform/files/sqlite_file_impl.h"
 
 // Places in an order, and where a seek from one starts.
 

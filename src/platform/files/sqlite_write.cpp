@@ -3,9 +3,9 @@
 
 #include "platform/files/record_codec.h"
 #include "platform/files/record_file.h"
-#include "platform/files/record_file_impl.h"
 #include "platform/files/record_messages.h"
 #include "platform/files/record_sql.h"
+#include "platform/files/sqlite_file_impl.h"
 
 // Changes to a record file: each one write transaction, its failure shown with the system's
 // message.
@@ -18,17 +18,17 @@ namespace {
 
 // Takes the write lock. Polling, only this step is not waited for: once the lock is held, what
 // remains waits at most for readers to finish their statement.
-int beginWrite(RecordFile::Impl& impl) {
+int beginWrite(SqliteFile::Impl& impl) {
     if (impl.lockWait != LockWait::Poll) return impl.exec("BEGIN IMMEDIATE");
     waitForLocks(impl.db, 0);
     const int rc = impl.exec("BEGIN IMMEDIATE");
-    waitForLocks(impl.db, RecordFile::kLockRecoverySeconds * 1000);
+    waitForLocks(impl.db, kLockRecoverySeconds * 1000);
     return rc;
 }
 
 // Binds every field of `rec` from parameter 1 on, then its sort columns when the file keeps
 // them; the next free parameter in `next`.
-int bindFields(RecordFile::Impl& impl, sqlite3_stmt* st, const FileDesc& desc, const std::byte* rec,
+int bindFields(SqliteFile::Impl& impl, sqlite3_stmt* st, const FileDesc& desc, const std::byte* rec,
                int& next) {
     next = 1;
     for (const FieldDesc& f : desc.fields)
@@ -39,7 +39,7 @@ int bindFields(RecordFile::Impl& impl, sqlite3_stmt* st, const FileDesc& desc, c
 }
 
 // Whether another record than `self` holds rec's value in a unique key; -1 when none.
-Change findDuplicate(RecordFile::Impl& impl, const FileDesc& desc, const std::byte* rec,
+Change findDuplicate(SqliteFile::Impl& impl, const FileDesc& desc, const std::byte* rec,
                      RowId self) {
     Change c;
     for (std::size_t k = 0; k < desc.keys.size(); ++k) {
@@ -63,7 +63,7 @@ Change findDuplicate(RecordFile::Impl& impl, const FileDesc& desc, const std::by
 }
 
 // Adds one record inside the open transaction.
-Change insertRow(RecordFile::Impl& impl, const FileDesc& desc, const std::byte* rec, RowId* id) {
+Change insertRow(SqliteFile::Impl& impl, const FileDesc& desc, const std::byte* rec, RowId* id) {
     Change c;
     if (!realsAreNumbers(desc, rec, c.text)) {
         c.rc = SQLITE_MISMATCH;
@@ -86,21 +86,9 @@ Change insertRow(RecordFile::Impl& impl, const FileDesc& desc, const std::byte* 
     return c;
 }
 
-// Hands out `count` records lying in memory.
-RecordFile::RecordSource memorySource(const void* records, std::size_t count, std::size_t size) {
-    return [next = static_cast<const std::byte*>(records), left = count, size](
-               std::byte* buffer, std::size_t max) mutable {
-        const std::size_t n = std::min(left, max);
-        if (n) std::memcpy(buffer, next, n * size);
-        next += n * size;
-        left -= n;
-        return n;
-    };
-}
-
 }  // namespace
 
-bool RecordFile::transact(const Message& failure, const std::function<Change()>& body) {
+bool SqliteFile::transact(const Message& failure, const std::function<Change()>& body) {
     Change c;
     // A file a lock had left read-only writes again once the lock is gone.
     if (isOpen() && impl_->readOnlyByLock && !regainWriting()) return false;
@@ -127,8 +115,7 @@ bool RecordFile::transact(const Message& failure, const std::function<Change()>&
     if (c.duplicateKey >= 0) {
         lastError_ = ErrorCode::Duplicate;
         lastErrorText_ = desc_.keys[static_cast<std::size_t>(c.duplicateKey)].description;
-        errors_.report(ErrorKind::Notice, kDupTitle, fill(kDupText, name, {}, lastErrorText_),
-                       status_);
+        report(ErrorKind::Notice, kDupTitle, fill(kDupText, name, {}, lastErrorText_));
         return false;
     }
     if (!isOpen()) {
@@ -141,30 +128,12 @@ bool RecordFile::transact(const Message& failure, const std::function<Change()>&
                                                : code;
         lastErrorText_ = c.text.empty() ? text : c.text;
     }
-    errors_.report(ErrorKind::Notice, failure.title, fill(failure.text, name, lastErrorText_),
-                   status_);
+    report(ErrorKind::Notice, failure.title, fill(failure.text, name, lastErrorText_));
     return false;
 }
 
-bool RecordFile::insert(const void* record, RowId* id) {
-    return insertAll(record, 1, nullptr, id);
-}
-
-bool RecordFile::insertAll(const void* records, std::size_t count, std::size_t* failedAt,
-                           RowId* lastId) {
-    return writeRecords(memorySource(records, count, desc_.recordSize), false, failedAt, lastId);
-}
-
-bool RecordFile::replaceAll(const void* records, std::size_t count, std::size_t* failedAt) {
-    return writeRecords(memorySource(records, count, desc_.recordSize), true, failedAt, nullptr);
-}
-
-bool RecordFile::insertFrom(const RecordSource& source, bool replace, std::size_t* failedAt) {
-    return writeRecords(source, replace, failedAt, nullptr);
-}
-
-bool RecordFile::writeRecords(const RecordSource& source, bool replace, std::size_t* failedAt,
-                              RowId* lastId) {
+bool SqliteFile::insertFrom(const RecordSource& source, bool replace, std::size_t* failedAt,
+                            RowId* lastId) {
     if (failedAt) *failedAt = kNoRecord;
     return transact({kAddTitle, kAddText}, [&] {
         Change c;
@@ -194,7 +163,7 @@ bool RecordFile::writeRecords(const RecordSource& source, bool replace, std::siz
     });
 }
 
-bool RecordFile::update(RowId id, const void* record) {
+bool SqliteFile::update(RowId id, const void* record, const void* /*asRead*/) {
     const auto* rec = static_cast<const std::byte*>(record);
     return transact({kPutTitle, kPutText}, [&] {
         Change c;
@@ -220,7 +189,7 @@ bool RecordFile::update(RowId id, const void* record) {
     });
 }
 
-bool RecordFile::remove(RowId id) {
+bool SqliteFile::remove(RowId id) {
     return transact({kDelTitle, kDelText}, [&] {
         Change c;
         sqlite3_stmt* st = impl_->prepare(impl_->deleteSql, c.rc);

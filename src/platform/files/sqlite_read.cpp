@@ -5,9 +5,9 @@
 
 #include "platform/files/record_codec.h"
 #include "platform/files/record_file.h"
-#include "platform/files/record_file_impl.h"
 #include "platform/files/record_messages.h"
 #include "platform/files/record_sql.h"
+#include "platform/files/sqlite_file_impl.h"
 #include "platform/files/text_filter.h"
 
 // Reading a record file: by row, by key value, and page by page in an order from a position.
@@ -17,9 +17,9 @@ namespace pordex::files {
 using namespace detail;
 
 // A read that polls for locks: it does not wait at all, and a lock it meets holds it back.
-class RecordFile::ReadWait {
+class SqliteFile::ReadWait {
   public:
-    explicit ReadWait(RecordFile::Impl& impl)
+    explicit ReadWait(SqliteFile::Impl& impl)
         : impl_(impl), outer_(!impl.pollingRead && impl.db && impl.lockWait == LockWait::Poll) {
         if (!impl_.pollingRead) impl_.waiting = false;
         if (!outer_) return;
@@ -29,17 +29,17 @@ class RecordFile::ReadWait {
     ~ReadWait() {
         if (!outer_) return;
         impl_.pollingRead = false;
-        if (impl_.db) waitForLocks(impl_.db, RecordFile::kLockRecoverySeconds * 1000);
+        if (impl_.db) waitForLocks(impl_.db, kLockRecoverySeconds * 1000);
     }
     ReadWait(const ReadWait&) = delete;
     ReadWait& operator=(const ReadWait&) = delete;
 
   private:
-    RecordFile::Impl& impl_;
+    SqliteFile::Impl& impl_;
     bool outer_;  // the read that set the polling (a read may run others inside)
 };
 
-void RecordFile::readFailed(int rc, ErrorCode code, std::string_view text) {
+void SqliteFile::readFailed(int rc, ErrorCode code, std::string_view text) {
     // Polling, a lock holds the read back silently: the caller waits and tries again.
     if (code == ErrorCode::None && impl_->lockWait == LockWait::Poll &&
         (rc & 0xff) == SQLITE_BUSY) {
@@ -59,13 +59,12 @@ void RecordFile::readFailed(int rc, ErrorCode code, std::string_view text) {
         std::tie(lastError_, lastErrorText_) = describe(rc, impl_->db);
     }
     if (lastError_ == ErrorCode::Locked)
-        errors_.report(ErrorKind::Notice, kHeldTitle, fill(kHeldText, displayName(), {}), status_);
+        report(ErrorKind::Notice, kHeldTitle, fill(kHeldText, displayName(), {}));
     else
-        errors_.report(ErrorKind::Notice, kReadTitle,
-                       fill(kReadText, displayName(), lastErrorText_), status_);
+        report(ErrorKind::Notice, kReadTitle, fill(kReadText, displayName(), lastErrorText_));
 }
 
-Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
+Status SqliteFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
     if (!isOpen()) {
         readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
         return Status::Failed;
@@ -90,7 +89,7 @@ Status RecordFile::fetch(int key, const void* keyRecord, void* out, RowId* id) {
                   out, id);
 }
 
-Status RecordFile::lookUp(sqlite3_stmt* st, int bindRc, void* out, RowId* id) {
+Status SqliteFile::lookUp(sqlite3_stmt* st, int bindRc, void* out, RowId* id) {
     const int rc = bindRc == SQLITE_OK ? sqlite3_step(st) : bindRc;
     if (rc == SQLITE_ROW) {
         decodeRow(st, 1, desc_, static_cast<std::byte*>(out));
@@ -105,7 +104,7 @@ Status RecordFile::lookUp(sqlite3_stmt* st, int bindRc, void* out, RowId* id) {
     return Status::Failed;
 }
 
-Status RecordFile::get(RowId id, void* out) {
+Status SqliteFile::get(RowId id, void* out) {
     if (!isOpen()) {
         readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
         return Status::Failed;
@@ -123,7 +122,7 @@ Status RecordFile::get(RowId id, void* out) {
     return lookUp(st, sqlite3_bind_int64(st, 1, id), out, nullptr);
 }
 
-std::int64_t RecordFile::count() {
+std::int64_t SqliteFile::count() {
     if (!isOpen()) {
         readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
         return -1;
@@ -144,7 +143,7 @@ std::int64_t RecordFile::count() {
     return -1;
 }
 
-std::int64_t RecordFile::highestNumber(std::size_t field) {
+std::int64_t SqliteFile::highestNumber(std::size_t field) {
     if (!isOpen()) {
         readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
         return -1;
@@ -169,7 +168,7 @@ std::int64_t RecordFile::highestNumber(std::size_t field) {
     return -1;
 }
 
-bool RecordFile::read(const Order& order, const Position& from, Direction direction, std::size_t n,
+bool SqliteFile::read(const Order& order, const Position& from, Direction direction, std::size_t n,
                       std::vector<Row>& out, const RecordFilter& filter) {
     if (!isOpen()) {
         readFailed(SQLITE_MISUSE, ErrorCode::NotOpen, kNotOpenText);
@@ -234,7 +233,7 @@ bool RecordFile::read(const Order& order, const Position& from, Direction direct
 // the table in storage order: the rest is read by such a pass, sorted. A file with a search
 // index narrows that pass to the records the index names, and when the index names fewer than
 // kIndexProbe records at all, the read goes there at once.
-bool RecordFile::readText(const Order& order, const Position& from, Direction direction,
+bool SqliteFile::readText(const Order& order, const Position& from, Direction direction,
                           std::size_t n, std::vector<Row>& out, const TextFilter& filter) {
     constexpr std::size_t kIndexProbe = 4096;
     const auto& conds = filter.conditions();
@@ -345,11 +344,11 @@ bool RecordFile::readText(const Order& order, const Position& from, Direction di
     return true;
 }
 
-void RecordFile::beginReading() {
+void SqliteFile::beginReading() {
     if (isOpen() && sqlite3_get_autocommit(impl_->db)) impl_->exec("BEGIN");
 }
 
-void RecordFile::endReading() {
+void SqliteFile::endReading() {
     if (isOpen() && !sqlite3_get_autocommit(impl_->db)) impl_->exec("COMMIT");
 }
 
@@ -379,7 +378,7 @@ bool localFileSystem(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::uint32_t> RecordFile::changeStamp() {
+std::optional<std::uint32_t> SqliteFile::changeStamp() {
     if (!isOpen()) return std::nullopt;
     if (!impl_->stampsTrusted) impl_->stampsTrusted = localFileSystem(std::string(desc_.path));
     if (!*impl_->stampsTrusted) return std::nullopt;
@@ -396,7 +395,7 @@ std::optional<std::uint32_t> RecordFile::changeStamp() {
            std::uint32_t{h[9]};
 }
 
-bool RecordFile::countCandidates(const std::string& match, std::size_t limit, std::int64_t& named) {
+bool SqliteFile::countCandidates(const std::string& match, std::size_t limit, std::int64_t& named) {
     int rc;
     sqlite3_stmt* st = impl_->prepare(sql::countCandidates(), rc);
     if (st) {

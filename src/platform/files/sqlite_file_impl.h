@@ -1,6 +1,6 @@
 #pragma once
 
-// The inside of a RecordFile: its connection, cached statements and the state of its lock
+// The inside of an SqliteFile: its connection, cached statements and the state of its lock
 // waiting. Internal to the record-file layer.
 
 #include <sqlite3.h>
@@ -11,12 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/files/record_file.h"
 #include "platform/files/record_sql.h"
+#include "platform/files/sqlite_file.h"
 
 namespace pordex::files {
 
-struct RecordFile::Impl {
+struct SqliteFile::Impl {
     sqlite3* db = nullptr;
     bool readOnly = false;
     std::unordered_map<std::string, sqlite3_stmt*> cache;
@@ -66,9 +66,7 @@ struct RecordFile::Impl {
     }
 
     // How long a statement of this connection waits for a lock.
-    int lockWaitMs() const {
-        return lockWait == LockWait::Poll ? 0 : RecordFile::kLockRecoverySeconds * 1000;
-    }
+    int lockWaitMs() const { return lockWait == LockWait::Poll ? 0 : kLockRecoverySeconds * 1000; }
 
     void forgetWait() {
         busySince.reset();
