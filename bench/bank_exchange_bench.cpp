@@ -20,6 +20,7 @@
 #include "exchange/bank_exchange_export.h"
 #include "exchange/bank_exchange_format.h"
 #include "exchange/bank_exchange_orders.h"
+#include "must.h"
 #include "peak_memory.h"
 #include "platform/files/record_file.h"
 #include "support/temp_workdir.h"
@@ -41,7 +42,7 @@ struct Journal {
     explicit Journal(int n) {
         test::storeBankReferences();
         files::RecordFile file(rewFile());
-        file.open();
+        pordex::bench::must(file.open());
         std::mt19937 rng(7);
         std::vector<RewRecord> chunk;
         for (int done = 0; done < n;) {
@@ -56,7 +57,7 @@ struct Journal {
                 if (done % 100 == 0) r.MFO_B = 44525999;
                 chunk.push_back(r);
             }
-            file.insertAll(chunk.data(), chunk.size());
+            pordex::bench::must(file.insertAll(chunk.data(), chunk.size()));
         }
     }
 };
@@ -154,7 +155,7 @@ void BM_LoadStream(benchmark::State& state) {
     for (auto _ : state) {
         std::filesystem::remove_all("DATA");
         files::RecordFile rew(rewFile());
-        rew.open();
+        pordex::bench::must(rew.open());
         bool written = false;
         orders = exchange::loadExchangeFile(file, rew, written).count;
         if (!written) state.SkipWithError("not loaded");

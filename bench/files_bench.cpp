@@ -9,6 +9,7 @@
 
 #include "data/file_layouts.h"
 #include "data/file_list.h"
+#include "must.h"
 #include "platform/files/record_file.h"
 #include "support/sample_orders.h"
 #include "support/temp_workdir.h"
@@ -47,14 +48,14 @@ struct BigJournal {
 
     BigJournal() {
         file = std::make_unique<RecordFile>(rewFile());
-        file->open();
+        pordex::bench::must(file->open());
         std::mt19937 rng(1);
         constexpr int kChunk = 100'000;
         std::vector<RewRecord> chunk(kChunk);
         for (int done = 0; done < kBig; done += kChunk) {
             for (int i = 0; i < kChunk; ++i) chunk[i] = order(rng, done + i);
             for (int i = 0; i < kChunk; i += 1000) sample.push_back(chunk[i]);
-            file->insertAll(chunk.data(), chunk.size());
+            pordex::bench::must(file->insertAll(chunk.data(), chunk.size()));
         }
     }
 };
@@ -67,7 +68,7 @@ BigJournal& big() {
 void BM_InsertOneTransactionEach(benchmark::State& state) {
     test::TempWorkdir dir;
     RecordFile f(rewFile());
-    f.open();
+    pordex::bench::must(f.open());
     std::mt19937 rng(2);
     int i = 0;
     for (auto _ : state) {
@@ -87,7 +88,7 @@ void BM_InsertAllInOneTransaction(benchmark::State& state) {
         state.PauseTiming();
         auto dir = std::make_unique<test::TempWorkdir>();
         RecordFile f(rewFile());
-        f.open();
+        pordex::bench::must(f.open());
         state.ResumeTiming();
         if (!f.insertAll(recs.data(), recs.size())) state.SkipWithError("insert failed");
         state.PauseTiming();
@@ -105,8 +106,7 @@ void BM_FetchByKey(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const RewRecord& key = j.sample[i++ % j.sample.size()];
-        if (j.file->fetch(REW_KEY_4, &key, &out) != files::Status::Ok)
-            state.SkipWithError("not found");
+        if (!(j.file->fetch(REW_KEY_4, &key, &out) == true)) state.SkipWithError("not found");
         benchmark::DoNotOptimize(out);
     }
 }

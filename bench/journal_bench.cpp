@@ -31,6 +31,7 @@
 
 #include "data/file_layouts.h"
 #include "data/globals.h"
+#include "must.h"
 #include "orders/journal_search.h"
 #include "orders/journal_state.h"
 #include "orders/ui/rew_tab.h"
@@ -125,7 +126,7 @@ struct Journal {
 
     explicit Journal(int n) : size(n) {
         RecordFile file(rewFile());
-        file.open();
+        pordex::bench::must(file.open());
         std::mt19937 rng(7);
         std::ofstream text("export.txt");
         constexpr int kChunk = 10'000;
@@ -144,7 +145,7 @@ struct Journal {
                 text << r.N_PLA.utf8() << '\t' << r.BANK_PLA.utf8() << '\t' << r.N_POL.utf8()
                      << '\t' << r.NAME.utf8() << '\n';
             }
-            file.insertAll(chunk.data(), chunk.size());
+            pordex::bench::must(file.insertAll(chunk.data(), chunk.size()));
         }
     }
 };
@@ -263,12 +264,13 @@ void BM_SearchOneInTheMiddle(benchmark::State& state) {
 void BM_StoreSearchNothing(benchmark::State& state) {
     journal(static_cast<int>(state.range(0)));
     RecordFile file(rewFile());
-    file.open();
+    pordex::bench::must(file.open());
     const auto filter = JournalSearch("", "", utf8ToCp1251(kNothing), "").filter();
     std::vector<Row> rows;
     for (auto _ : state) {
         rows.clear();
-        file.read(journalOrder(), Position::first(), Direction::Forward, 40, rows, filter);
+        pordex::bench::must(
+            file.read(journalOrder(), Position::first(), Direction::Forward, 40, rows, filter));
         if (!rows.empty()) state.SkipWithError("found");
     }
 }
@@ -296,7 +298,7 @@ double megabytes(const char* path) {
 void BM_SaveOne(benchmark::State& state) {
     Journal& j = journal(static_cast<int>(state.range(0)));
     RecordFile file(rewFile());
-    file.open();
+    pordex::bench::must(file.open());
     std::mt19937 rng(11);
     int i = j.size;
     for (auto _ : state) {

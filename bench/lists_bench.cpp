@@ -17,6 +17,7 @@
 #include "data/file_layouts.h"
 #include "data/globals.h"
 #include "lists/ui/kbp_tab.h"
+#include "must.h"
 #include "orders/update_rew_logic.h"
 #include "orders_ui/update_rew_fixture.h"
 #include "platform/files/record_file.h"
@@ -41,11 +42,11 @@ struct Payers {
     int size;
     explicit Payers(int n) : size(n) {
         files::RecordFile file(kbpFile());
-        file.open();
+        pordex::bench::must(file.open());
         std::vector<KbpRecord> all;
         all.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) all.push_back(makePayer(i));
-        file.insertAll(all.data(), all.size());
+        pordex::bench::must(file.insertAll(all.data(), all.size()));
     }
 };
 

@@ -19,6 +19,7 @@
 #include "data/file_layouts.h"
 #include "data/globals.h"
 #include "data/window_thread.h"
+#include "must.h"
 #include "orders/ui/rew_tab.h"
 #include "orders/ui/update_rew.h"
 #include "orders/update_rew_logic.h"
@@ -59,7 +60,7 @@ struct Folder {
         for (const files::FileDesc* d :
              {&rewFile(), &bikFile(), &mcoFile(), &kszFile(), &bl2File()}) {
             files::RecordFile owner(*d);  // the owner's open leaves the write-ahead log
-            owner.open();
+            pordex::bench::must(owner.open());
         }
     }
 };

@@ -18,6 +18,7 @@
 
 #include "data/file_layouts.h"
 #include "data/window_thread.h"
+#include "must.h"
 #include "orders/ui/rew_tab.h"
 #include "platform/files/record_file.h"
 #include "platform/ui/platform_setup.h"
@@ -64,12 +65,12 @@ void BM_TwoProcessesAdding(benchmark::State& state) {
         test::TempWorkdir dir;
         {
             files::RecordFile f(rewFile());
-            f.open();
+            pordex::bench::must(f.open());
         }
         if (rollback) {
             chmod("DATA", 0555);  // root writes on; the mode says readers cannot
             files::RecordFile f(rewFile());
-            f.open();
+            pordex::bench::must(f.open());
         }
         int pipes[2][2];
         pid_t pids[2];
@@ -127,7 +128,7 @@ void BM_JournalOpeningDuringALock(benchmark::State& state) {
         test::TempWorkdir dir;
         {
             files::RecordFile f(rewFile());
-            f.open();
+            pordex::bench::must(f.open());
         }
         sqlite3* other = nullptr;
         sqlite3_open("DATA/Rew.dat", &other);

@@ -14,6 +14,7 @@
 #include "app/ui/main_frame.h"
 #include "data/file_layouts.h"
 #include "data/globals.h"
+#include "must.h"
 #include "orders/journal_search.h"
 #include "orders/ui/rew_tab.h"
 #include "platform/files/record_file.h"
@@ -115,7 +116,7 @@ test::TempWorkdir& folderWith(int orders) {
     }
     f = std::make_unique<test::TempWorkdir>();
     files::RecordFile file(rewFile());
-    file.open();
+    pordex::bench::must(file.open());
     std::vector<RewRecord> batch;
     batch.reserve(10000);
     for (int i = 0; i < orders; ++i) {
@@ -129,11 +130,11 @@ test::TempWorkdir& folderWith(int orders) {
         r.SUMMA = 1000 + i;
         batch.push_back(r);
         if (batch.size() == batch.capacity()) {
-            file.insertAll(batch.data(), batch.size());
+            pordex::bench::must(file.insertAll(batch.data(), batch.size()));
             batch.clear();
         }
     }
-    if (!batch.empty()) file.insertAll(batch.data(), batch.size());
+    if (!batch.empty()) pordex::bench::must(file.insertAll(batch.data(), batch.size()));
     return *f;
 }
 
@@ -181,11 +182,11 @@ void BM_SearchByPurposeSixOrders(benchmark::State& state) {
             }
             {
                 files::RecordFile file(rewFile());
-                file.open();
+                pordex::bench::must(file.open());
                 for (int i = 0; i < 6; ++i) {
                     RewRecord r = test::sampleOrder(i + 1, 80000 + i);
                     r.NAME = "Оплата по счету " + std::to_string(i);
-                    file.insert(&r);
+                    pordex::bench::must(file.insert(&r));
                 }
             }
             ui::iniMgr().init(work.ini());

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "data/first_records.h"
+
 namespace pordex {
 
 std::span<const PolRecord> standardRecipients() {
@@ -22,25 +24,9 @@ std::span<const PolRecord> standardRecipients() {
     return recipients;
 }
 
-bool addStandardRecipients(files::RecordFile& pol, std::string& message, std::size_t& added) {
-    added = 0;
-    if (!pol.open()) {
-        message = "Файл " + pol.displayName() + " не открыт: " + pol.lastErrorText() + ".";
-        return false;
-    }
-    const std::int64_t count = pol.count();
-    if (count < 0) {
-        message = "Ошибка чтения файла " + pol.displayName() + ": " + pol.lastErrorText() + ".";
-        return false;
-    }
-    if (count > 0) return true;
+Result<std::size_t> addStandardRecipients(files::RecordFile& pol) {
     const auto recipients = standardRecipients();
-    if (!pol.insertAll(recipients.data(), recipients.size())) {
-        message = "Файл " + pol.displayName() + " не дополнен: " + pol.lastErrorText() + ".";
-        return false;
-    }
-    added = recipients.size();
-    return true;
+    return addWhenEmpty(pol, recipients.data(), recipients.size());
 }
 
 }  // namespace pordex

@@ -5,6 +5,7 @@
 
 #include "data/records.h"
 #include "platform/files/record_file.h"
+#include "platform/runtime/result.h"
 
 namespace pordex {
 
@@ -13,7 +14,7 @@ namespace pordex {
 std::span<const PolRecord> standardRecipients();
 
 // Adds the standard recipients to an empty recipients' file; a list that holds anything stays
-// as it is. False, with `message` (UTF-8), when the file could not be opened or written.
-bool addStandardRecipients(files::RecordFile& pol, std::string& message, std::size_t& added);
+// as it is. The number added, or why the file could not be opened or written.
+Result<std::size_t> addStandardRecipients(files::RecordFile& pol);
 
 }  // namespace pordex

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "data/first_records.h"
+#include "data/list_lines.h"
 #include "platform/runtime/codec.h"
 
 namespace pordex {
@@ -46,36 +48,31 @@ std::vector<std::string> wrap(const std::string& cp1251) {
 
 }  // namespace
 
-bool readVoCodes(std::string_view text, std::vector<VoCode>& codes, std::string& message) {
-    codes.clear();
+Result<std::vector<VoCode>> readVoCodes(std::string_view text) {
+    std::vector<VoCode> codes;
     std::set<LONG> seen;
-    std::size_t lineNo = 0;
-    while (!text.empty()) {
-        ++lineNo;
-        const std::size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
-        const bool shaped = line.size() > 6 && line[5] == '\t' &&
-                            std::all_of(line.begin(), line.begin() + 5, isDigit);
-        std::string_view name = shaped ? line.substr(6) : std::string_view{};
-        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-        if (name.empty()) {
-            message = "Строка " + std::to_string(lineNo) +
-                      ": ожидается код из пяти цифр, табуляция и наименование.";
-            return false;
-        }
-        const LONG code = std::stoi(std::string(line.substr(0, 5)));
-        if (!seen.insert(code).second) {
-            message = "Строка " + std::to_string(lineNo) + ": код " +
-                      std::string(line.substr(0, 5)) + " уже был.";
-            return false;
-        }
-        codes.push_back({code, std::string(name)});
-    }
-    return true;
+    Result<void> read =
+        readListLines(text, LeadingBlanks::Keep, [&](const ListLine& l) -> Result<void> {
+            const std::string_view line = l.text;
+            const bool shaped = line.size() > 6 && line[5] == '\t' &&
+                                std::all_of(line.begin(), line.begin() + 5, isDigit);
+            std::string_view name = shaped ? line.substr(6) : std::string_view{};
+            while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+            while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+            if (name.empty())
+                return Reason{{},
+                              "Строка " + std::to_string(l.number) +
+                                  ": ожидается код из пяти цифр, табуляция и наименование."};
+            const LONG code = std::stoi(std::string(line.substr(0, 5)));
+            if (!seen.insert(code).second)
+                return Reason{{},
+                              "Строка " + std::to_string(l.number) + ": код " +
+                                  std::string(line.substr(0, 5)) + " уже был."};
+            codes.push_back({code, std::string(name)});
+            return {};
+        });
+    if (!read.ok()) return read.reason();
+    return codes;
 }
 
 KnnRecord knnRecord(const VoCode& code) {
@@ -100,29 +97,13 @@ KnnRecord knnRecord(const VoCode& code) {
     return r;
 }
 
-bool addShippedVoCodes(files::RecordFile& knn, std::string& message, std::size_t& added) {
-    added = 0;
-    std::vector<VoCode> codes;
-    if (!readVoCodes(shippedVoCodes(), codes, message)) return false;
-    if (!knn.open()) {
-        message = "Файл " + knn.displayName() + " не открыт: " + knn.lastErrorText() + ".";
-        return false;
-    }
-    const std::int64_t count = knn.count();
-    if (count < 0) {
-        message = "Ошибка чтения файла " + knn.displayName() + ": " + knn.lastErrorText() + ".";
-        return false;
-    }
-    if (count > 0) return true;
+Result<std::size_t> addShippedVoCodes(files::RecordFile& knn) {
+    Result<std::vector<VoCode>> codes = readVoCodes(shippedVoCodes());
+    if (!codes.ok()) return codes.reason();
     std::vector<KnnRecord> records;
-    records.reserve(codes.size());
-    for (const VoCode& c : codes) records.push_back(knnRecord(c));
-    if (!knn.insertAll(records.data(), records.size())) {
-        message = "Файл " + knn.displayName() + " не дополнен: " + knn.lastErrorText() + ".";
-        return false;
-    }
-    added = records.size();
-    return true;
+    records.reserve(codes.value().size());
+    for (const VoCode& c : codes.value()) records.push_back(knnRecord(c));
+    return addWhenEmpty(knn, records.data(), records.size());
 }
 
 }  // namespace pordex

@@ -6,6 +6,7 @@
 
 #include "data/records.h"
 #include "platform/files/record_file.h"
+#include "platform/runtime/result.h"
 
 namespace pordex {
 
@@ -17,8 +18,8 @@ struct VoCode {
 
 // Reads a list of VO codes: one code a line, five digits, a tab and the name; blank lines and
 // lines starting with "#" are notes. A line that is neither, or a code given twice, stops the
-// reading: false, with `message` naming the line.
-bool readVoCodes(std::string_view text, std::vector<VoCode>& codes, std::string& message);
+// reading: the reason names the line.
+Result<std::vector<VoCode>> readVoCodes(std::string_view text);
 
 // The list shipped with the program (resources/vo/vo_codes.txt), carried inside it.
 std::string_view shippedVoCodes();
@@ -28,8 +29,8 @@ std::string_view shippedVoCodes();
 KnnRecord knnRecord(const VoCode& code);
 
 // Gives an empty VO codes' file the shipped list; a list that holds any code stays as it is, so
-// a user's own entries are never touched. False, with `message` (UTF-8), when the file could not
-// be opened or written.
-bool addShippedVoCodes(files::RecordFile& knn, std::string& message, std::size_t& added);
+// a user's own entries are never touched. The number added, or why the file could not be opened
+// or written.
+Result<std::size_t> addShippedVoCodes(files::RecordFile& knn);
 
 }  // namespace pordex

@@ -249,8 +249,9 @@ JournalOrders::JournalOrders(Dictionary& dct, LONG from, LONG to, const std::str
     files::Position at = files::Position::first();
     for (;;) {
         page.clear();
-        if (!file_->read(files::Order::file(), at, files::Direction::Forward, kScanBatch, page,
-                         taken)) {
+        if (!files::okOrReport(file_->read(files::Order::file(), at, files::Direction::Forward,
+                                           kScanBatch, page, taken),
+                               *file_)) {
             whole_ = false;
             break;
         }
@@ -283,10 +284,10 @@ void JournalOrders::readBatch(std::size_t i) {
     batch_.resize(std::min(kReadBatch, rows_.size() - i));
     file_->beginReading();
     for (std::size_t k = 0; k < batch_.size(); ++k) {
-        const files::Status s = file_->get(rows_[i + k].id, &batch_[k].order);
-        batch_[k].ok = s == files::Status::Ok;
+        const Result<bool> got = file_->get(rows_[i + k].id, &batch_[k].order);
+        batch_[k].ok = files::okOrReport(got, *file_) && got.value();
         // The rest is read again when asked for, so that a failure is reported for each.
-        if (s == files::Status::Failed) {
+        if (!got.ok()) {
             batch_.resize(k + 1);
             break;
         }

@@ -784,7 +784,7 @@ ReadResult loadExchangeFile(const std::filesystem::path& file, files::RecordFile
                    ? files::RecordFile::kStopLoad
                    : n;
     };
-    written = rew.insertFrom(source, false);
+    written = files::okOrReport(rew.insertFrom(source, false), rew);
     return in.result();
 }
 

@@ -2,44 +2,36 @@
 
 #include <set>
 
+#include "data/list_lines.h"
+
 namespace pordex::exchange {
 
-Bl2List readBl2List(std::string_view text) {
-    Bl2List out;
+Result<std::vector<Bl2Record>> readBl2List(std::string_view text) {
+    std::vector<Bl2Record> records;
     std::set<LONG> seen;
-    std::size_t lineNo = 0;
-    while (!text.empty()) {
-        ++lineNo;
-        const std::size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
-
-        LONG account = 0;
-        std::size_t digits = 0;
-        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
-            account = account * 10 + (line[digits++] - '0');
-        const bool ends = digits == line.size() || line[digits] == ' ' || line[digits] == '\t';
-        if (digits != 5 || !ends) {
-            out.error =
-                "строка " + std::to_string(lineNo) + ": ожидался балансовый счет из пяти цифр";
-            out.records.clear();
-            return out;
-        }
-        if (!seen.insert(account).second) {
-            out.error = "строка " + std::to_string(lineNo) + ": счет " +
-                        std::string(line.substr(0, 5)) + " уже есть в списке";
-            out.records.clear();
-            return out;
-        }
-        Bl2Record r{};
-        r.BS2 = account;
-        out.records.push_back(r);
-    }
-    return out;
+    Result<void> read =
+        readListLines(text, LeadingBlanks::Drop, [&](const ListLine& l) -> Result<void> {
+            const std::string_view line = l.text;
+            LONG account = 0;
+            std::size_t digits = 0;
+            while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
+                account = account * 10 + (line[digits++] - '0');
+            const bool ends = digits == line.size() || line[digits] == ' ' || line[digits] == '\t';
+            if (digits != 5 || !ends)
+                return Reason{{},
+                              "строка " + std::to_string(l.number) +
+                                  ": ожидался балансовый счет из пяти цифр"};
+            if (!seen.insert(account).second)
+                return Reason{{},
+                              "строка " + std::to_string(l.number) + ": счет " +
+                                  std::string(line.substr(0, 5)) + " уже есть в списке"};
+            Bl2Record r{};
+            r.BS2 = account;
+            records.push_back(r);
+            return {};
+        });
+    if (!read.ok()) return read.reason();
+    return records;
 }
 
 }  // namespace pordex::exchange

@@ -28,10 +28,11 @@ LONG loadedDirectoryDay() {
     errors.setPresenter(std::make_shared<Silent>());
     errors.setEndProgram([] {});
     files::RecordFile file(eddFile(), errors);
-    if (!file.open()) return 0;
+    if (!file.open().ok()) return 0;
     std::vector<files::Row> rows;
     if (!file.read(files::Order::file(), files::Position::first(), files::Direction::Forward, 1,
-                   rows) ||
+                   rows)
+             .ok() ||
         rows.empty())
         return 0;
     EddRecord edd{};

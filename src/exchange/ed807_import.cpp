@@ -118,7 +118,10 @@ int runEd807Import(const std::vector<std::string>& args) {
     if (ifEmpty) {
         // A working folder whose directory was loaded before keeps it.
         files::RecordFile bik(bikFile());
-        if (bik.open() && bik.count() > 0) return 0;
+        if (files::okOrReport(bik.open(), bik)) {
+            const Result<std::int64_t> held = bik.count();
+            if (files::okOrReport(held, bik) && held.value() > 0) return 0;
+        }
     }
     Ed807LoadOptions options;
     options.bl2List = bl2Text;

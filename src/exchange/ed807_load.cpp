@@ -66,9 +66,11 @@ Ed807LoadResult load(const ByteSource& source, std::uint64_t total,
         if (options.progress) options.progress(percent, 100);
     };
 
-    const Bl2List bl2 = readBl2List(options.bl2List.empty() ? shippedBl2List() : options.bl2List);
-    if (!bl2.error.empty()) {
-        result.message = "Список балансовых счетов: " + bl2.error + "; ничего не загружено.";
+    const Result<std::vector<Bl2Record>> bl2 =
+        readBl2List(options.bl2List.empty() ? shippedBl2List() : options.bl2List);
+    if (!bl2.ok()) {
+        result.message =
+            "Список балансовых счетов: " + bl2.reason().text + "; ничего не загружено.";
         return result;
     }
 
@@ -118,7 +120,7 @@ Ed807LoadResult load(const ByteSource& source, std::uint64_t total,
     report(85);
     files::GroupPart parts[] = {
         {&bikFile(), from(records.bik)}, {&mcoFile(), from(records.mco)},
-        {&kszFile(), from(records.ksz)}, {&bl2File(), from(bl2.records)},
+        {&kszFile(), from(records.ksz)}, {&bl2File(), from(bl2.value())},
         {&rstFile(), from(records.rst)}, {&eddFile(), from(dates)},
     };
     files::ErrorManager errors;
@@ -144,7 +146,7 @@ Ed807LoadResult load(const ByteSource& source, std::uint64_t total,
     s.treasury = records.treasury;
     s.restricted = records.restricted;
     s.removed = records.removed;
-    s.balanceAccounts = bl2.records.size();
+    s.balanceAccounts = bl2.value().size();
     s.skipped = std::move(records.skipped);
     result.ok = true;
     return result;

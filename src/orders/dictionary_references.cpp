@@ -36,15 +36,18 @@ bool copyFile(files::RecordFile& f, int key, TableCopy<R, K>& copy, KeyOf keyOf)
     copy.byKey.clear();
     // One read of the file: its stamp belongs to the records copied.
     f.beginReading();
-    const std::int64_t n = f.count();
-    bool ok = n >= 0;
+    const Result<std::int64_t> counted = f.count();
+    bool ok = files::okOrReport(counted, f);
+    const std::int64_t n = counted.valueOr(0);
     if (ok && n <= kMostCopied) {
         std::vector<files::Row> rows;
         files::Position from = files::Position::first();
         constexpr std::size_t kPage = 4096;
         for (;;) {
             rows.clear();
-            if (!f.read(files::Order::byKey(key), from, files::Direction::Forward, kPage, rows)) {
+            if (!files::okOrReport(
+                    f.read(files::Order::byKey(key), from, files::Direction::Forward, kPage, rows),
+                    f)) {
                 ok = false;
                 break;
             }
@@ -188,14 +191,15 @@ bool DictionaryReferences::copyFailed(files::RecordFile& file) {
 
 // During an order's checks a lookup is answered from the copy, into the thread's buffer as a
 // read by key would leave it.
-bool DictionaryReferences::fetchMco(LONG mfo, McoRecord& out) {
-    dct_.MCO.MFO = mfo;
+template <class R, class Copy, class K, class KeyOf>
+bool DictionaryReferences::lookUp(files::FileManager<R>& access, R& buffer, Copy& copy, int key,
+                                  const K& value, KeyOf keyOf, R& out) {
     if (lookingUp_) {
-        files::RecordFile* f = dct_.Access.MCO.file();
-        const std::vector<McoRecord>* found = nullptr;
-        switch (fromCopy(copies_->mco, copies_->watch, f, MCO_KEY_1, LONG{mfo}, mcoKey, found)) {
+        files::RecordFile* f = access.file();
+        const std::vector<R>* found = nullptr;
+        switch (fromCopy(copy, copies_->watch, f, key, value, keyOf, found)) {
             case Answer::Found:
-                out = dct_.MCO = found->front();
+                out = buffer = found->front();
                 return true;
             case Answer::Missing:
                 return false;
@@ -205,76 +209,30 @@ bool DictionaryReferences::fetchMco(LONG mfo, McoRecord& out) {
                 break;
         }
     }
-    if (!fetched(dct_.Access.MCO, MCO_KEY_1)) return false;
-    out = dct_.MCO;
+    if (!fetched(access, key)) return false;
+    out = buffer;
     return true;
+}
+
+bool DictionaryReferences::fetchMco(LONG mfo, McoRecord& out) {
+    dct_.MCO.MFO = mfo;
+    return lookUp(dct_.Access.MCO, dct_.MCO, copies_->mco, MCO_KEY_1, LONG{mfo}, mcoKey, out);
 }
 
 bool DictionaryReferences::fetchBik(LONG mfo9, BikRecord& out) {
     dct_.BIK.MFO9 = mfo9;
-    if (lookingUp_) {
-        files::RecordFile* f = dct_.Access.BIK.file();
-        const std::vector<BikRecord>* found = nullptr;
-        switch (fromCopy(copies_->bik, copies_->watch, f, BIK_KEY_1, LONG{mfo9}, bikKey, found)) {
-            case Answer::Found:
-                out = dct_.BIK = found->front();
-                return true;
-            case Answer::Missing:
-                return false;
-            case Answer::Failed:
-                return copyFailed(*f);
-            case Answer::ByKey:
-                break;
-        }
-    }
-    if (!fetched(dct_.Access.BIK, BIK_KEY_1)) return false;
-    out = dct_.BIK;
-    return true;
+    return lookUp(dct_.Access.BIK, dct_.BIK, copies_->bik, BIK_KEY_1, LONG{mfo9}, bikKey, out);
 }
 
 bool DictionaryReferences::fetchKsz(const Str<25>& ks, KszRecord& out) {
     dct_.KSZ.KS = ks;
-    if (lookingUp_) {
-        files::RecordFile* f = dct_.Access.KSZ.file();
-        const std::vector<KszRecord>* found = nullptr;
-        switch (fromCopy(copies_->ksz, copies_->watch, f, KSZ_KEY_1, foldedAccount(ks), kszKey,
-                         found)) {
-            case Answer::Found:
-                out = dct_.KSZ = found->front();
-                return true;
-            case Answer::Missing:
-                return false;
-            case Answer::Failed:
-                return copyFailed(*f);
-            case Answer::ByKey:
-                break;
-        }
-    }
-    if (!fetched(dct_.Access.KSZ, KSZ_KEY_1)) return false;
-    out = dct_.KSZ;
-    return true;
+    return lookUp(dct_.Access.KSZ, dct_.KSZ, copies_->ksz, KSZ_KEY_1, foldedAccount(ks), kszKey,
+                  out);
 }
 
 bool DictionaryReferences::fetchBl2(LONG bs2, Bl2Record& out) {
     dct_.BL2.BS2 = bs2;
-    if (lookingUp_) {
-        files::RecordFile* f = dct_.Access.BL2.file();
-        const std::vector<Bl2Record>* found = nullptr;
-        switch (fromCopy(copies_->bl2, copies_->watch, f, BL2_KEY_1, LONG{bs2}, bl2Key, found)) {
-            case Answer::Found:
-                out = dct_.BL2 = found->front();
-                return true;
-            case Answer::Missing:
-                return false;
-            case Answer::Failed:
-                return copyFailed(*f);
-            case Answer::ByKey:
-                break;
-        }
-    }
-    if (!fetched(dct_.Access.BL2, BL2_KEY_1)) return false;
-    out = dct_.BL2;
-    return true;
+    return lookUp(dct_.Access.BL2, dct_.BL2, copies_->bl2, BL2_KEY_1, LONG{bs2}, bl2Key, out);
 }
 
 // One look at the files' writes per order: a file written meanwhile has its stamp compared at
@@ -313,7 +271,7 @@ bool DictionaryReferences::restrictionsOf(LONG mfo, std::vector<RstRecord>& out)
                        rst_->waiting()});
         return false;
     };
-    if (!rst_->open()) return failed();
+    if (!files::okOrReport(rst_->open(), *rst_)) return failed();
     if (lookingUp_) {
         const std::vector<RstRecord>* found = nullptr;
         switch (fromCopy(copies_->rst, copies_->watch, rst_.get(), RST_KEY_1, LONG{mfo}, rstKey,
@@ -337,8 +295,9 @@ bool DictionaryReferences::restrictionsOf(LONG mfo, std::vector<RstRecord>& out)
     constexpr std::size_t kPage = 8;
     for (;;) {
         rows.clear();
-        if (!rst_->read(files::Order::byKey(RST_KEY_1), from, files::Direction::Forward, kPage,
-                        rows))
+        if (!files::okOrReport(rst_->read(files::Order::byKey(RST_KEY_1), from,
+                                          files::Direction::Forward, kPage, rows),
+                               *rst_))
             return failed();
         for (const files::Row& row : rows) {
             RstRecord r;

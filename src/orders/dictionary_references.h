@@ -47,6 +47,11 @@ class DictionaryReferences : public OrderReferences {
     bool fetched(files::FileManagerBase& access, int key);
     // A copy of `file` could not be taken: noted as the lookup's read fault.
     bool copyFailed(files::RecordFile& file);
+    // One lookup of a directory file: `buffer` (the thread's record) gets `value` by `setKey`,
+    // then the record found, from the copy during an order's checks or else by `key`.
+    template <class R, class Copy, class K, class KeyOf>
+    bool lookUp(files::FileManager<R>& access, R& buffer, Copy& copy, int key, const K& value,
+                KeyOf keyOf, R& out);
 
     Dictionary& dct_;
     // The restrictions' file, opened at the first look-up where a directory load made it.

@@ -65,7 +65,9 @@ std::optional<bool> hasAccount(files::FileManager<R>& file, std::string_view fie
     std::vector<files::Row> rows;
     for (;;) {
         rows.clear();
-        if (!f->read(files::Order::file(), from, files::Direction::Forward, 64, rows, filter))
+        if (!files::okOrReport(
+                f->read(files::Order::file(), from, files::Direction::Forward, 64, rows, filter),
+                *f))
             return std::nullopt;
         for (const files::Row& row : rows) {
             R r;
@@ -92,7 +94,8 @@ std::optional<bool> hasAccountByKey(files::FileManager<R>& file, int key, const 
     std::vector<files::Row> rows;
     for (;;) {
         rows.clear();
-        if (!f->read(files::Order::byKey(key), from, files::Direction::Forward, 8, rows))
+        if (!files::okOrReport(
+                f->read(files::Order::byKey(key), from, files::Direction::Forward, 8, rows), *f))
             return std::nullopt;
         for (const files::Row& row : rows) {
             R r;
@@ -113,8 +116,9 @@ std::optional<SHORT> freeNumber(files::FileManager<R>& file, int key) {
     files::RecordFile* f = file.file();
     if (!f) return std::nullopt;
     std::vector<files::Row> rows;
-    if (!f->read(files::Order::byKey(key), files::Position::last(), files::Direction::Backward, 1,
-                 rows))
+    if (!files::okOrReport(f->read(files::Order::byKey(key), files::Position::last(),
+                                   files::Direction::Backward, 1, rows),
+                           *f))
         return std::nullopt;
     R r;
     long highest = 0;
@@ -128,7 +132,8 @@ std::optional<SHORT> freeNumber(files::FileManager<R>& file, int key) {
     files::Position from = files::Position::first();
     for (;;) {
         rows.clear();
-        if (!f->read(files::Order::byKey(key), from, files::Direction::Forward, 256, rows))
+        if (!files::okOrReport(
+                f->read(files::Order::byKey(key), from, files::Direction::Forward, 256, rows), *f))
             return std::nullopt;
         for (const files::Row& row : rows) {
             std::memcpy(static_cast<void*>(&r), row.bytes.data(), sizeof r);
@@ -146,9 +151,9 @@ std::optional<SHORT> freeNumber(files::FileManager<R>& file, int key) {
 std::optional<long long> nextOrderNumber(files::FileManager<RewRecord>& file) {
     files::RecordFile* f = file.file();
     if (!f) return std::nullopt;
-    const std::int64_t highest = f->highestNumber(columnOf(f->desc(), "N_DOK"));
-    if (highest < 0) return std::nullopt;
-    return highest + 1;
+    const Result<std::int64_t> highest = f->highestNumber(columnOf(f->desc(), "N_DOK"));
+    if (!files::okOrReport(highest, *f)) return std::nullopt;
+    return highest.value() + 1;
 }
 
 }  // namespace

@@ -73,8 +73,9 @@ int readBack(const std::filesystem::path& file, bool load, const std::filesystem
     if (!enterFolder(folder)) return 2;
     pordex::files::RecordFile rew(pordex::rewFile());
     bool written = false;
-    const ex::ReadResult r =
-        rew.open() ? ex::loadExchangeFile(file, rew, written) : ex::ReadResult{};
+    const ex::ReadResult r = pordex::files::okOrReport(rew.open(), rew)
+                                 ? ex::loadExchangeFile(file, rew, written)
+                                 : ex::ReadResult{};
     if (!r.ok && !r.message.empty()) return failed(r.message);
     if (!written) {
         std::fprintf(stderr, "pordex-export: журнал %s не записан\n",

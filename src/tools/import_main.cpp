@@ -97,13 +97,13 @@ int main(int argc, char** argv) {
         }
         if (!pordex::exchange::enterFolder(folder)) return 1;
         pordex::files::RecordFile knn(pordex::knnFile());
-        std::string message;
-        std::size_t added = 0;
-        if (!pordex::addShippedVoCodes(knn, message, added)) {
-            std::fprintf(stderr, "pordex-import: %s\n", message.c_str());
+        const pordex::Result<std::size_t> added = pordex::addShippedVoCodes(knn);
+        if (!added.ok()) {
+            std::fprintf(stderr, "pordex-import: %s\n", added.reason().text.c_str());
             return 1;
         }
-        std::printf("%s: %zu VO codes added\n", std::string(knn.desc().path).c_str(), added);
+        std::printf("%s: %zu VO codes added\n", std::string(knn.desc().path).c_str(),
+                    added.value());
         return 0;
     }
     if (standard) {
@@ -113,14 +113,13 @@ int main(int argc, char** argv) {
         }
         if (!pordex::exchange::enterFolder(folder)) return 1;
         pordex::files::RecordFile pol(pordex::polFile());
-        std::string message;
-        std::size_t added = 0;
-        if (!pordex::addStandardRecipients(pol, message, added)) {
-            std::fprintf(stderr, "pordex-import: %s\n", message.c_str());
+        const pordex::Result<std::size_t> added = pordex::addStandardRecipients(pol);
+        if (!added.ok()) {
+            std::fprintf(stderr, "pordex-import: %s\n", added.reason().text.c_str());
             return 1;
         }
         std::printf("%s: %zu standard recipients added\n", std::string(pol.desc().path).c_str(),
-                    added);
+                    added.value());
         return 0;
     }
     if (files.empty() || (exporting && (files.size() != 2 || append))) {

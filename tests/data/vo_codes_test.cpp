@@ -13,10 +13,9 @@ namespace pordex {
 namespace {
 
 std::vector<VoCode> shipped() {
-    std::vector<VoCode> codes;
-    std::string message;
-    EXPECT_TRUE(readVoCodes(shippedVoCodes(), codes, message)) << message;
-    return codes;
+    const Result<std::vector<VoCode>> codes = readVoCodes(shippedVoCodes());
+    EXPECT_TRUE(codes) << codes.reason().text;
+    return codes.valueOr({});
 }
 
 const VoCode* find(const std::vector<VoCode>& codes, LONG code) {
@@ -108,14 +107,14 @@ TEST(VoCodeList, ABadLineOrATwiceGivenCodeStopsTheReadingAndSaysWhere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<VoCode> codes;
-        std::string message;
-        EXPECT_FALSE(readVoCodes(c.text, codes, message));
-        EXPECT_EQ(message, c.message);
+        const Result<std::vector<VoCode>> codes = readVoCodes(c.text);
+        EXPECT_FALSE(codes);
+        EXPECT_EQ(codes.reason().text, c.message);
     }
-    std::vector<VoCode> codes;
-    std::string message;
-    ASSERT_TRUE(readVoCodes("# note\r\n\r\n01010\t Имя \r\n99090\tПрочее", codes, message));
+    const Result<std::vector<VoCode>> read =
+        readVoCodes("# note\r\n\r\n01010\t Имя \r\n99090\tПрочее");
+    ASSERT_TRUE(read);
+    const std::vector<VoCode>& codes = read.value();
     ASSERT_EQ(codes.size(), 2u);
     EXPECT_EQ(codes[0].code, 1010);
     EXPECT_EQ(codes[0].name, "Имя");
@@ -144,10 +143,9 @@ class VoCodesInstall : public ::testing::Test {
 
 TEST_F(VoCodesInstall, ANewWorkingFolderGetsTheShippedCodes) {
     files::RecordFile knn(knnFile());
-    std::string message;
-    std::size_t added = 0;
-    ASSERT_TRUE(addShippedVoCodes(knn, message, added)) << message;
-    EXPECT_EQ(added, 173u);
+    const Result<std::size_t> added = addShippedVoCodes(knn);
+    ASSERT_TRUE(added) << added.reason().text;
+    EXPECT_EQ(added.value(), 173u);
     knn.close();
     const std::vector<KnnRecord> stored = test::readRecords<KnnRecord>();
     ASSERT_EQ(stored.size(), 173u);
@@ -164,8 +162,9 @@ TEST_F(VoCodesInstall, ANewWorkingFolderGetsTheShippedCodes) {
 
     // Installed once: a second start adds nothing.
     files::RecordFile again(knnFile());
-    ASSERT_TRUE(addShippedVoCodes(again, message, added)) << message;
-    EXPECT_EQ(added, 0u);
+    const Result<std::size_t> againagain = addShippedVoCodes(again);
+    ASSERT_TRUE(againagain) << againagain.reason().text;
+    EXPECT_EQ(againagain.value(), 0u);
     again.close();
     EXPECT_EQ(test::readRecords<KnnRecord>().size(), 173u);
 }
@@ -176,10 +175,9 @@ TEST_F(VoCodesInstall, AUsersOwnListIsLeftAlone) {
     own.N1 = "Аванс по контракту 17";
     test::storeRecords(std::vector{own});
     files::RecordFile knn(knnFile());
-    std::string message;
-    std::size_t added = 7;
-    ASSERT_TRUE(addShippedVoCodes(knn, message, added)) << message;
-    EXPECT_EQ(added, 0u);
+    const Result<std::size_t> added = addShippedVoCodes(knn);
+    ASSERT_TRUE(added) << added.reason().text;
+    EXPECT_EQ(added.value(), 0u);
     knn.close();
     const std::vector<KnnRecord> stored = test::readRecords<KnnRecord>();
     ASSERT_EQ(stored.size(), 1u);

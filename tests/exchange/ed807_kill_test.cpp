@@ -33,7 +33,7 @@ using Fingerprint =
 
 std::int64_t count(const files::FileDesc& desc) {
     files::RecordFile f(desc);
-    return f.open() ? f.count() : -1;
+    return f.open() ? f.count().valueOr(-1) : -1;
 }
 
 Fingerprint fingerprint() {

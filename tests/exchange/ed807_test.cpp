@@ -92,7 +92,7 @@ TEST(Ed807Sample, LoadsEveryBankAndAgreesWithAPlainReading) {
     EXPECT_EQ(r.summary.withoutAccount, banks - correspondent);
     EXPECT_EQ(r.summary.closed, closed);
     EXPECT_EQ(r.summary.closed, 23u);
-    EXPECT_EQ(r.summary.balanceAccounts, readBl2List(shippedBl2List()).records.size());
+    EXPECT_EQ(r.summary.balanceAccounts, readBl2List(shippedBl2List()).value().size());
     EXPECT_EQ(r.summary.namesCut, 9u);
     EXPECT_TRUE(r.summary.skipped.empty());
     EXPECT_EQ(r.summary.businessDay, "2022-06-30");
@@ -357,11 +357,13 @@ TEST(Ed807HandMade, UtfEightIsTakenWhenDeclared) {
 }
 
 TEST(Bl2List, ReadsAccountsAndRefusesWhatIsNotOne) {
-    const Bl2List ok = readBl2List("# note\n\n03100  Казначейский\r\n40702\n  40817 физлица\n");
-    ASSERT_TRUE(ok.error.empty()) << ok.error;
-    ASSERT_EQ(ok.records.size(), 3u);
-    EXPECT_EQ(+ok.records[0].BS2, 3100);
-    EXPECT_EQ(+ok.records[2].BS2, 40817);
+    const Result<std::vector<Bl2Record>> read =
+        readBl2List("# note\n\n03100  Казначейский\r\n40702\n  40817 физлица\n");
+    ASSERT_TRUE(read) << read.reason().text;
+    const std::vector<Bl2Record>& ok = read.value();
+    ASSERT_EQ(ok.size(), 3u);
+    EXPECT_EQ(+ok[0].BS2, 3100);
+    EXPECT_EQ(+ok[2].BS2, 40817);
 
     const struct {
         const char* text;
@@ -373,11 +375,12 @@ TEST(Bl2List, ReadsAccountsAndRefusesWhatIsNotOne) {
         {"40702\n40702 again\n", "строка 2: счет 40702 уже есть"},
     };
     for (const auto& c : bad) {
-        const Bl2List r = readBl2List(c.text);
-        EXPECT_TRUE(r.records.empty()) << c.text;
-        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.text << " -> " << r.error;
+        const Result<std::vector<Bl2Record>> r = readBl2List(c.text);
+        EXPECT_FALSE(r) << c.text;
+        EXPECT_NE(r.reason().text.find(c.error), std::string::npos)
+            << c.text << " -> " << r.reason().text;
     }
-    EXPECT_TRUE(readBl2List(shippedBl2List()).error.empty());
+    EXPECT_TRUE(readBl2List(shippedBl2List()).reason().text.empty());
 }
 
 TEST(Ed807Mapping, NamesAreCutAtAWord) {

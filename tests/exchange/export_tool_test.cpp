@@ -73,7 +73,7 @@ ToolRun runTool(const std::vector<std::string>& args, rlim_t fileLimit = 0) {
 
 std::int64_t journalCount() {
     files::RecordFile rew(rewFile());
-    return rew.open() ? rew.count() : -1;
+    return rew.open() ? rew.count().valueOr(-1) : -1;
 }
 
 class ExportToolTest : public ::testing::Test {

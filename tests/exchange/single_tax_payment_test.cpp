@@ -43,10 +43,9 @@ class SingleTaxPaymentTest : public ::testing::Test {
         test::storeRecords<BikRecord>({bik});
         test::storeRecords<Bl2Record>({{3100}});
         files::RecordFile pol(polFile());
-        std::string message;
-        std::size_t added = 0;
-        ASSERT_TRUE(addStandardRecipients(pol, message, added)) << message;
-        EXPECT_EQ(added, 1u);
+        const Result<std::size_t> added = addStandardRecipients(pol);
+        ASSERT_TRUE(added) << added.reason().text;
+        EXPECT_EQ(added.value(), 1u);
     }
     void TearDown() override { resetGlobals(); }
 
@@ -55,10 +54,9 @@ class SingleTaxPaymentTest : public ::testing::Test {
 
 TEST_F(SingleTaxPaymentTest, TheStandardRecipientIsAddedToAnEmptyListOnly) {
     files::RecordFile pol(polFile());
-    std::string message;
-    std::size_t added = 9;
-    ASSERT_TRUE(addStandardRecipients(pol, message, added)) << message;
-    EXPECT_EQ(added, 0u);  // the list holds it already: a user's edits stay
+    const Result<std::size_t> added = addStandardRecipients(pol);
+    ASSERT_TRUE(added) << added.reason().text;
+    EXPECT_EQ(added.value(), 0u);  // the list holds it already: a user's edits stay
     EXPECT_EQ(pol.count(), 1);
 }
 

@@ -152,7 +152,7 @@ TEST_F(RecordFileTest, EveryLayoutKeepsEveryByte) {
             const std::byte* want = all.data() + r * d->recordSize;
             ASSERT_EQ(std::memcmp(rows[r].bytes.data(), want, d->recordSize), 0) << "record " << r;
             std::vector<std::byte> got(d->recordSize);
-            ASSERT_EQ(f.get(rows[r].id, got.data()), Status::Ok);
+            ASSERT_EQ(f.get(rows[r].id, got.data()), true);
             ASSERT_EQ(std::memcmp(got.data(), want, d->recordSize), 0);
         }
         EXPECT_EQ(f.count(), 256);
@@ -190,7 +190,7 @@ TEST_F(RecordFileTest, AnAmountThatIsNotANumberIsRefused) {
     ASSERT_TRUE(f.open());
     RewRecord r;
     r.SUMMA = std::nan("");
-    EXPECT_FALSE(f.insert(&r));
+    EXPECT_FALSE(files::okOrReport(f.insert(&r), f));
     ASSERT_EQ(errors.reports().size(), 1u);
     EXPECT_EQ(errors.reports()[0].title, "Ошибка добавления записи");
     EXPECT_EQ(errors.reports()[0].text,
@@ -212,11 +212,11 @@ TEST_F(RecordFileTest, UniqueKeyRefusesASecondValueWithTheSystemsMessage) {
     ASSERT_TRUE(f.insert(&b, &idB));
     KbpRecord dup = a;
     dup.N_PLA = "Второй с тем же номером";
-    EXPECT_FALSE(f.insert(&dup));
+    EXPECT_FALSE(files::okOrReport(f.insert(&dup), f));
     EXPECT_EQ(f.lastError(), files::ErrorCode::Duplicate);
     // Changing another record to a number already used is refused the same way.
     b.NOMER = 1;
-    EXPECT_FALSE(f.update(idB, &b));
+    EXPECT_FALSE(files::okOrReport(f.update(idB, &b), f));
 
     const auto reports = errors.reports();
     ASSERT_EQ(reports.size(), 2u);
@@ -228,10 +228,10 @@ TEST_F(RecordFileTest, UniqueKeyRefusesASecondValueWithTheSystemsMessage) {
     EXPECT_EQ(f.count(), 2);
     KbpRecord key, out;
     key.NOMER = 1;
-    ASSERT_EQ(f.fetch(0, &key, &out), Status::Ok);
+    ASSERT_EQ(f.fetch(0, &key, &out), true);
     EXPECT_TRUE(out.N_PLA.equalsUtf8("Первый"));
     key.NOMER = 2;
-    EXPECT_EQ(f.fetch(0, &key, &out), Status::Ok);
+    EXPECT_EQ(f.fetch(0, &key, &out), true);
 }
 
 TEST_F(RecordFileTest, ZeroAndBlankValuesAreStoredButOutsideTheirKey) {
@@ -250,7 +250,7 @@ TEST_F(RecordFileTest, ZeroAndBlankValuesAreStoredButOutsideTheirKey) {
     EXPECT_EQ(keyed, (std::vector<SHORT>{2, 5}));
     KbpRecord out;
     k.NOMER = 0;
-    EXPECT_EQ(kbp.fetch(0, &k, &out), Status::NotFound);
+    EXPECT_EQ(kbp.fetch(0, &k, &out), false);
 
     RecordFile ksz(kszFile());
     ASSERT_TRUE(ksz.open());
@@ -279,13 +279,13 @@ TEST_F(RecordFileTest, NocaseKeysFoldLatinAndCyrillic) {
 
     KszRecord key, out;
     key.KS = "ABC";
-    ASSERT_EQ(f.fetch(0, &key, &out), Status::Ok);
+    ASSERT_EQ(f.fetch(0, &key, &out), true);
     EXPECT_EQ(out.KS.utf8(), "abc");
     key.KS = "СЧЕТ";
-    ASSERT_EQ(f.fetch(0, &key, &out), Status::Ok);
+    ASSERT_EQ(f.fetch(0, &key, &out), true);
     EXPECT_EQ(out.KS.utf8(), "счет");
     key.KS = "сч";
-    EXPECT_EQ(f.fetch(0, &key, &out), Status::NotFound);
+    EXPECT_EQ(f.fetch(0, &key, &out), false);
 }
 
 // A file with a unique text key, to show that NOCASE also governs uniqueness.
@@ -304,7 +304,7 @@ TEST_F(RecordFileTest, NocaseUniqueKeyRefusesTheSameNameInOtherCase) {
     n.NAME = "Ромашка";
     ASSERT_TRUE(f.insert(&n));
     n.NAME = "РОМАШКА";
-    EXPECT_FALSE(f.insert(&n));
+    EXPECT_FALSE(files::okOrReport(f.insert(&n), f));
     ASSERT_EQ(errors.reports().size(), 1u);
     EXPECT_EQ(errors.reports()[0].text,
               "Добавление этой записи создает дублирование для ключа: Nam:KEY_1");
@@ -347,7 +347,7 @@ TEST_F(RecordFileTest, TextKeysFollowTheCodePageWithBlankPaddingAndFolding) {
     }
     KszRecord key, out;
     key.KS = "ЯМА";
-    ASSERT_EQ(f.fetch(0, &key, &out), Status::Ok);
+    ASSERT_EQ(f.fetch(0, &key, &out), true);
     EXPECT_EQ(out.KS.utf8(), "яма");
 }
 
@@ -393,7 +393,7 @@ TEST_F(RecordFileTest, APositionOfAnotherFileIsABadPosition) {
                               Position::after(id, std::span<const std::byte>{})}) {
         errors.clear();
         std::vector<Row> rows;
-        EXPECT_FALSE(f.read(Order::byKey(0), p, Direction::Forward, 5, rows));
+        EXPECT_FALSE(files::okOrReport(f.read(Order::byKey(0), p, Direction::Forward, 5, rows), f));
         EXPECT_TRUE(rows.empty());
         EXPECT_EQ(f.lastError(), files::ErrorCode::BadPosition);
         ASSERT_EQ(errors.reports().size(), 1u);
@@ -893,7 +893,7 @@ TEST_F(RecordFileTest, FilesOfTheOlderSchemaAreReadAsTheyAreAndConvertedWhenWrit
         EXPECT_TRUE(seen(ksz) == kszBefore);
         KszRecord key, out;
         key.KS = "ЁЛКА";
-        ASSERT_EQ(ksz.fetch(0, &key, &out), Status::Ok);
+        ASSERT_EQ(ksz.fetch(0, &key, &out), true);
         EXPECT_EQ(out.KS.utf8(), "Ёлка");
         rew.close();
         ksz.close();
@@ -1074,7 +1074,7 @@ TEST_F(RecordFileTest, TwoThreadsAndTwoProcessesAddingToOneFileLoseNothing) {
         for (int i = 0; i < kEach; i += 37) {
             Bl2Record key, out;
             key.BS2 = base + i;
-            EXPECT_EQ(f.fetch(0, &key, &out), Status::Ok) << key.BS2;
+            EXPECT_EQ(f.fetch(0, &key, &out), true) << key.BS2;
         }
     EXPECT_TRUE(errors.reports().empty());
 }
@@ -1223,7 +1223,7 @@ TEST_F(RecordFileTest, AReaderWithoutWriteRightsSeesEachReloadWholeOrNotAtAll) {
         test::WithoutFileRights reader;
         errors.clear();
         RecordFile f(bikFile());
-        const bool ok = f.open();
+        const bool ok = f.open().ok();
         if (write(opened[1], "x", 1) != 1 || !ok) _exit(10);
         if (!f.readOnly() || errors.titles() != std::vector<std::string>{"Доступ запрещен"})
             _exit(11);
@@ -1235,7 +1235,7 @@ TEST_F(RecordFileTest, AReaderWithoutWriteRightsSeesEachReloadWholeOrNotAtAll) {
             BikRecord key, out;
             const LONG n = 44525000 + static_cast<LONG>(rng() % kBanks);
             key.MFO9 = n;
-            if (f.fetch(0, &key, &out) != Status::Ok) _exit(12);
+            if (!(f.fetch(0, &key, &out) == true)) _exit(12);
             const std::string name = out.NAME.utf8();
             if (out.MFO9 != n || name.substr(1) != " " + std::to_string(n)) _exit(13);
             ++lookups;
@@ -1350,7 +1350,7 @@ TEST_F(LockedReading, AReadMeetingALockIsHeldBackWhenPolling) {
     const auto start = std::chrono::steady_clock::now();
     BikRecord key, out;
     key.MFO9 = 44525007;
-    EXPECT_EQ(f.fetch(0, &key, &out), Status::Failed);
+    EXPECT_FALSE(f.fetch(0, &key, &out).ok());
     EXPECT_TRUE(f.waiting());
     EXPECT_EQ(f.lastError(), files::ErrorCode::Locked);
     std::vector<Row> rows;
@@ -1363,7 +1363,7 @@ TEST_F(LockedReading, AReadMeetingALockIsHeldBackWhenPolling) {
     EXPECT_TRUE(errors.reports().empty());
 
     ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
-    EXPECT_EQ(f.fetch(0, &key, &out), Status::Ok);
+    EXPECT_EQ(f.fetch(0, &key, &out), true);
     EXPECT_FALSE(f.waiting());
     EXPECT_EQ(out.NAME.utf8(), "Банк 7");
     EXPECT_EQ(f.count(), 40);

@@ -240,11 +240,12 @@ TEST_F(SearchIndex, AKilledWriterNeverLeavesTheIndexOutOfStep) {
             for (;;) {
                 for (RewRecord& b : batch) b.N_PLA = randomText(rng, 12);
                 RowId last = 0;
-                f.insertAll(batch.data(), batch.size(), nullptr, &last);
+                // Busy work beside the reader: a change refused does as well as one made.
+                (void)f.insertAll(batch.data(), batch.size(), nullptr, &last);
                 RewRecord u = batch[0];
                 u.NAME = randomText(rng, 30);
-                f.update(last, &u);
-                f.remove(last - 1);
+                (void)f.update(last, &u);
+                (void)f.remove(last - 1);
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(150 + 100 * round));

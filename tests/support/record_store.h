@@ -27,8 +27,9 @@ std::vector<R> readRecords(const files::FileDesc& desc = fileOf<R>()) {
     std::vector<R> out;
     if (!f.open()) return out;
     std::vector<files::Row> rows;
-    f.read(files::Order::file(), files::Position::first(), files::Direction::Forward, 1000000,
-           rows);
+    if (!f.read(files::Order::file(), files::Position::first(), files::Direction::Forward, 1000000,
+                rows))
+        return out;
     for (const auto& row : rows) {
         R r;
         std::memcpy(static_cast<void*>(&r), row.bytes.data(), sizeof r);

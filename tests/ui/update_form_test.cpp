@@ -122,8 +122,8 @@ TEST_F(UpdateFormTest, AnUnalteredChangeWritesNothing) {
         files::RecordFile other(kbpFile());
         ASSERT_TRUE(other.open());
         std::vector<files::Row> rows;
-        other.read(files::Order::file(), files::Position::first(), files::Direction::Forward, 1,
-                   rows);
+        ASSERT_TRUE(other.read(files::Order::file(), files::Position::first(),
+                               files::Direction::Forward, 1, rows));
         ASSERT_EQ(rows.size(), 1u);
         KbpRecord changed = payer(1, "Изменен другим");
         ASSERT_TRUE(other.update(rows[0].id, &changed));

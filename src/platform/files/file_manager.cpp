@@ -58,7 +58,7 @@ bool FileManagerBase::use() {
     if (reallyOpen()) return true;
     if (!file_) file_ = std::make_unique<RecordFile>(*desc_, *errors_, status_);
     file_->setLockWait(lockWait_);
-    if (file_->open()) return true;
+    if (shown(file_->open())) return true;
     lastStatus_ = Status::Failed;
     return false;
 }
@@ -88,8 +88,7 @@ bool FileManagerBase::fetch(int key) {
     if (!use()) return false;
     RowId id = 0;
     // The key value is taken from the buffer before the record found overwrites it.
-    lastStatus_ = file_->fetch(key, buffer_, buffer_, &id);
-    if (lastStatus_ != Status::Ok) return false;
+    if (!found(file_->fetch(key, buffer_, buffer_, &id))) return false;
     hasCurrent_ = true;
     current_ = id;
     return true;
@@ -97,8 +96,7 @@ bool FileManagerBase::fetch(int key) {
 
 bool FileManagerBase::reget(RowId id) {
     if (!use()) return false;
-    lastStatus_ = file_->get(id, buffer_);
-    if (lastStatus_ != Status::Ok) return false;
+    if (!found(file_->get(id, buffer_))) return false;
     hasCurrent_ = true;
     current_ = id;
     return true;
@@ -107,7 +105,7 @@ bool FileManagerBase::reget(RowId id) {
 bool FileManagerBase::insert() {
     if (!use()) return false;
     RowId id = 0;
-    if (!file_->insert(buffer_, &id)) {
+    if (!shown(file_->insert(buffer_, &id))) {
         lastStatus_ = Status::Failed;
         return false;
     }
@@ -120,14 +118,14 @@ bool FileManagerBase::insert() {
 bool FileManagerBase::update() {
     if (!use()) return false;
     // Without a current record the store finds nothing to change and says so.
-    const bool ok = file_->update(hasCurrent_ ? current_ : 0, buffer_);
+    const bool ok = shown(file_->update(hasCurrent_ ? current_ : 0, buffer_));
     lastStatus_ = ok ? Status::Ok : Status::Failed;
     return ok;
 }
 
 bool FileManagerBase::deleteRecord() {
     if (!use()) return false;
-    const bool ok = file_->remove(hasCurrent_ ? current_ : 0);
+    const bool ok = shown(file_->remove(hasCurrent_ ? current_ : 0));
     lastStatus_ = ok ? Status::Ok : Status::Failed;
     if (ok) hasCurrent_ = false;
     return ok;
@@ -135,9 +133,9 @@ bool FileManagerBase::deleteRecord() {
 
 LONG FileManagerBase::count() {
     if (!use()) return 0;
-    const std::int64_t n = file_->count();
-    lastStatus_ = n < 0 ? Status::Failed : Status::Ok;
-    return n < 0 ? 0 : static_cast<LONG>(n);
+    const Result<std::int64_t> n = file_->count();
+    lastStatus_ = shown(n) ? Status::Ok : Status::Failed;
+    return static_cast<LONG>(n.valueOr(0));
 }
 
 void FileManagerBase::set(int key) {
@@ -164,7 +162,7 @@ bool FileManagerBase::previous() {
 bool FileManagerBase::step(Direction direction) {
     if (!use()) return false;
     std::vector<Row> rows;
-    if (!file_->read(order_, position_, direction, 1, rows, filter_)) {
+    if (!shown(file_->read(order_, position_, direction, 1, rows, filter_))) {
         lastStatus_ = Status::Failed;
         return false;
     }
@@ -184,9 +182,17 @@ bool FileManagerBase::step(Direction direction) {
 bool FileManagerBase::readPage(const Order& order, const Position& from, Direction direction,
                                std::size_t n, std::vector<Row>& out) {
     if (!use()) return false;
-    const bool ok = file_->read(order, from, direction, n, out, filter_);
+    const bool ok = shown(file_->read(order, from, direction, n, out, filter_));
     lastStatus_ = ok ? Status::Ok : Status::Failed;
     return ok;
+}
+
+bool FileManagerBase::found(const Result<bool>& result) {
+    if (!shown(result))
+        lastStatus_ = Status::Failed;
+    else
+        lastStatus_ = result.value() ? Status::Ok : Status::NotFound;
+    return lastStatus_ == Status::Ok;
 }
 
 void FileManagerBase::load(const Row& row) {

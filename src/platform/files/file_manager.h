@@ -111,6 +111,13 @@ class FileManagerBase {
 
   private:
     bool step(Direction direction);
+    // Shows a failure the file returns, on this file's thread.
+    template <class T>
+    bool shown(const Result<T>& result) {
+        return okOrReport(result, *errors_, status_);
+    }
+    // Takes a fetch's outcome into lastStatus_; true when a record was found.
+    bool found(const Result<bool>& result);
 
     const FileDesc* desc_ = nullptr;
     std::byte* buffer_ = nullptr;

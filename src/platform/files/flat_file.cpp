@@ -63,7 +63,7 @@ FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatM
         r.message = emptyText;
         return r;
     }
-    if (!file.open()) {
+    if (!okOrReport(file.open(), file)) {
         r.message = "Файл " + file.displayName() + " не открыт: " + file.lastErrorText() + ".";
         return r;
     }
@@ -118,7 +118,7 @@ FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatM
         return records;
     };
     std::size_t failedAt = RecordFile::kNoRecord;
-    if (!file.insertFrom(source, mode == FlatMode::Replace, &failedAt)) {
+    if (!okOrReport(file.insertFrom(source, mode == FlatMode::Replace, &failedAt), file)) {
         if (!inputFault.empty())
             r.message = inputFault;
         else if (failedAt != RecordFile::kNoRecord)
@@ -136,7 +136,7 @@ FlatResult importFlat(RecordFile& file, const std::filesystem::path& flat, FlatM
 
 FlatResult exportFlat(RecordFile& file, const std::filesystem::path& flat) {
     FlatResult r;
-    if (!file.open()) {
+    if (!okOrReport(file.open(), file)) {
         r.message = "Файл " + file.displayName() + " не открыт: " + file.lastErrorText() + ".";
         return r;
     }
@@ -150,7 +150,7 @@ FlatResult exportFlat(RecordFile& file, const std::filesystem::path& flat) {
     std::vector<Row> rows;
     for (;;) {
         rows.clear();
-        if (!file.read(Order::file(), from, Direction::Forward, kPage, rows)) {
+        if (!okOrReport(file.read(Order::file(), from, Direction::Forward, kPage, rows), file)) {
             r.message =
                 "Ошибка чтения файла " + file.displayName() + ": " + file.lastErrorText() + ".";
             return r;

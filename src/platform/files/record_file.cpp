@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/files/server_file.h"
 #include "platform/files/sqlite_file.h"
@@ -32,21 +33,81 @@ RecordFile::RecordFile(const FileDesc& desc, const Store& store, ErrorManager& e
     : store_(store.onServer() ? makeServerFile(desc, store.server, errors, status)
                               : std::make_unique<SqliteFile>(desc, errors, status)) {}
 
-RecordFile::~RecordFile() = default;
+// A message a store reports outside any operation (on closing) is still shown.
+RecordFile::~RecordFile() {
+    if (store_) (void)store_->settle(true);
+}
 
-bool RecordFile::insert(const void* record, RowId* id) {
+void RecordFile::close() {
+    store_->close();
+    (void)store_->settle(true);
+}
+
+void RecordFile::beginReading() {
+    store_->beginReading();
+    (void)store_->settle(true);
+}
+
+void RecordFile::endReading() {
+    store_->endReading();
+    (void)store_->settle(true);
+}
+
+Result<void> RecordFile::insert(const void* record, RowId* id) {
     return insertAll(record, 1, nullptr, id);
 }
 
-bool RecordFile::insertAll(const void* records, std::size_t count, std::size_t* failedAt,
-                           RowId* lastId) {
-    return store_->insertFrom(memorySource(records, count, desc().recordSize), false, failedAt,
-                              lastId);
+Result<void> RecordFile::insertAll(const void* records, std::size_t count, std::size_t* failedAt,
+                                   RowId* lastId) {
+    return store_->settle(store_->insertFrom(memorySource(records, count, desc().recordSize), false,
+                                             failedAt, lastId));
 }
 
-bool RecordFile::replaceAll(const void* records, std::size_t count, std::size_t* failedAt) {
-    return store_->insertFrom(memorySource(records, count, desc().recordSize), true, failedAt,
-                              nullptr);
+Result<void> RecordFile::replaceAll(const void* records, std::size_t count, std::size_t* failedAt) {
+    return store_->settle(store_->insertFrom(memorySource(records, count, desc().recordSize), true,
+                                             failedAt, nullptr));
+}
+
+Result<bool> RecordFile::found(Status status) {
+    Result<void> settled = store_->settle(status != Status::Failed);
+    if (!settled.ok()) return settled.reason();
+    return status == Status::Ok;
+}
+
+Result<std::int64_t> RecordFile::number(std::int64_t n) {
+    Result<void> settled = store_->settle(n >= 0);
+    if (!settled.ok()) return settled.reason();
+    return n;
+}
+
+void RecordBackend::report(ErrorKind kind, std::string_view title, std::string_view text) {
+    if (kind != ErrorKind::Fatal) {
+        pending_.push_back(Reason{std::string(title), std::string(text)});
+        return;
+    }
+    // What came before it is shown first, in the order it was reported.
+    showPending(pending_.size());
+    fatal_ = Reason{std::string(title), std::string(text) + std::string(kFatalSuffix), true};
+    errors_.report(kind, title, text, status_);
+}
+
+void RecordBackend::showPending(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        errors_.report(ErrorKind::Notice, pending_[i].title, pending_[i].text, status_);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+Result<void> RecordBackend::settle(bool ok) {
+    std::optional<Reason> fatal = std::exchange(fatal_, std::nullopt);
+    if (ok || fatal || pending_.empty()) {
+        showPending(pending_.size());
+        if (ok) return {};
+        return fatal ? *fatal : silentFailure();
+    }
+    showPending(pending_.size() - 1);
+    Reason reason = std::move(pending_.back());
+    pending_.clear();
+    return reason;
 }
 
 }  // namespace pordex::files

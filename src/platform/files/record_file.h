@@ -12,6 +12,7 @@
 #include "platform/files/error_manager.h"
 #include "platform/files/layout.h"
 #include "platform/files/store_location.h"
+#include "platform/runtime/result.h"
 
 namespace pordex::files {
 
@@ -150,24 +151,41 @@ class RecordBackend {
     ErrorCode lastError() const { return lastError_; }
     const std::string& lastErrorText() const { return lastErrorText_; }
 
+    // Ends an operation that returned `ok`: its notices are shown, and a failure's message (the
+    // last one it reported) is handed back instead, for the caller to show. A store only
+    // reports; what the user sees of a failure is the caller's decision.
+    Result<void> settle(bool ok);
+
+    // Where the store's messages go.
+    ErrorManager& errors() const { return errors_; }
+    ErrorStatus* status() const { return status_; }
+
   protected:
-    // Every message of a store goes through here, so that each store shows the same messages in
-    // the same way.
-    void report(ErrorKind kind, std::string_view title, std::string_view text) {
-        errors_.report(kind, title, text, status_);
-    }
+    // Every message of a store goes through here, so that each store's messages reach the user
+    // in the same way. A fatal one is shown at once, since it ends the program; the others wait
+    // for settle().
+    void report(ErrorKind kind, std::string_view title, std::string_view text);
 
     const FileDesc& desc_;
     ErrorManager& errors_;
     ErrorStatus* status_;
     ErrorCode lastError_ = ErrorCode::None;
     std::string lastErrorText_;
+
+  private:
+    void showPending(std::size_t count);
+
+    std::vector<Reason> pending_;  // reported by the operation under way, not yet shown
+    std::optional<Reason> fatal_;  // the fatal message the operation under way showed
 };
 
 // One data file: fixed-layout records with keys, kept by the store the process uses (an SQLite
-// database at the file's path, relative to the working folder). Every failure is reported
-// through the error manager with the system's own messages. One instance belongs to one thread
-// at a time; several instances, in this process or in others, may share one file.
+// database at the file's path, relative to the working folder). A failed operation returns the
+// reason in the system's own words and shows nothing: the caller shows it (okOrReport) or
+// handles it. Notices that come with a success (a key rebuilt, reading only) are shown through
+// the error manager, and so are the fatal failures of open(), which end the program. One
+// instance belongs to one thread at a time; several instances, in this process or in others,
+// may share one file.
 class RecordFile {
   public:
     static constexpr int kLockRecoverySeconds = files::kLockRecoverySeconds;
@@ -185,65 +203,70 @@ class RecordFile {
 
     // Opens the file shared for reading and writing: creates it (and its folder) when missing,
     // waits out a lock, rebuilds keys that do not fit the declared ones, falls back to
-    // read-only when writing is denied. Returns false after reporting a failure (the fatal ones
-    // end the program through the error manager's hook).
-    bool open() { return store_->open(); }
-    void close() { store_->close(); }
+    // read-only when writing is denied. The fatal failures end the program through the error
+    // manager's hook; their reason comes back marked as shown.
+    Result<void> open() { return store_->settle(store_->open()); }
+    void close();
     bool isOpen() const { return store_->isOpen(); }
     bool readOnly() const { return store_->readOnly(); }
 
-    // Changes. Each is one transaction; false after the message has been shown.
-    bool insert(const void* record, RowId* id = nullptr);
+    // Changes. Each is one transaction.
+    Result<void> insert(const void* record, RowId* id = nullptr);
     // Adds `count` records laid end to end, all in one transaction: all or none. On failure
     // `failedAt` gets the number of the record that was refused (from 0).
-    bool insertAll(const void* records, std::size_t count, std::size_t* failedAt = nullptr,
-                   RowId* lastId = nullptr);
+    Result<void> insertAll(const void* records, std::size_t count, std::size_t* failedAt = nullptr,
+                           RowId* lastId = nullptr);
     // Replaces the whole content by `count` records in one transaction.
-    bool replaceAll(const void* records, std::size_t count, std::size_t* failedAt = nullptr);
+    Result<void> replaceAll(const void* records, std::size_t count,
+                            std::size_t* failedAt = nullptr);
     static constexpr std::size_t kNoRecord = files::kNoRecord;
 
     using RecordSource = files::RecordSource;
     static constexpr std::size_t kStopLoad = files::kStopLoad;
     // Adds (or with `replace`, puts in place of the content) every record the source gives, in
-    // one transaction, holding only a batch of them in memory at a time.
-    bool insertFrom(const RecordSource& source, bool replace, std::size_t* failedAt = nullptr) {
-        return store_->insertFrom(source, replace, failedAt, nullptr);
+    // one transaction, holding only a batch of them in memory at a time. A load the source
+    // stops fails with nothing to show.
+    Result<void> insertFrom(const RecordSource& source, bool replace,
+                            std::size_t* failedAt = nullptr) {
+        return store_->settle(store_->insertFrom(source, replace, failedAt, nullptr));
     }
     // Replaces the record `id` by `record`. With `asRead` (the record's bytes as they were read),
     // a record another connection has changed or deleted since is not overwritten.
-    bool update(RowId id, const void* record, const void* asRead = nullptr) {
-        return store_->update(id, record, asRead);
+    Result<void> update(RowId id, const void* record, const void* asRead = nullptr) {
+        return store_->settle(store_->update(id, record, asRead));
     }
-    bool remove(RowId id) { return store_->remove(id); }
+    Result<void> remove(RowId id) { return store_->settle(store_->remove(id)); }
 
-    // The first record, in key order, whose key value equals the one `keyRecord` holds. Outside
-    // an OPT key (zero or blank value) nothing is found. A miss is not reported.
-    Status fetch(int key, const void* keyRecord, void* out, RowId* id = nullptr) {
-        return store_->fetch(key, keyRecord, out, id);
+    // The first record, in key order, whose key value equals the one `keyRecord` holds: true when
+    // found, false on a miss (which is no failure). Outside an OPT key (zero or blank value)
+    // nothing is found.
+    Result<bool> fetch(int key, const void* keyRecord, void* out, RowId* id = nullptr) {
+        return found(store_->fetch(key, keyRecord, out, id));
     }
-    // The record at `id`.
-    Status get(RowId id, void* out) { return store_->get(id, out); }
-    // Number of records in the file (also those outside OPT keys); -1 after a reported failure.
-    std::int64_t count() { return store_->count(); }
+    // The record at `id`: false when there is none.
+    Result<bool> get(RowId id, void* out) { return found(store_->get(id, out)); }
+    // Number of records in the file (also those outside OPT keys).
+    Result<std::int64_t> count() { return number(store_->count()); }
     // The highest value among the texts of field `field` that are whole numbers (digits only,
-    // blanks on either side aside, at most 18 of them); 0 when there is none, -1 after a
-    // reported failure. The store works it out inside one query.
-    std::int64_t highestNumber(std::size_t field) { return store_->highestNumber(field); }
+    // blanks on either side aside, at most 18 of them); 0 when there is none. The store works
+    // it out inside one query.
+    Result<std::int64_t> highestNumber(std::size_t field) {
+        return number(store_->highestNumber(field));
+    }
 
     // Appends to `out` up to `n` records read from `from` in `direction` (backward: nearest
     // first), taking only those `filter` accepts. Each call seeks through the key's index, so
     // its cost does not grow with the size of the file. A filter holding a TextFilter (of this
-    // file) is run by the store inside its query (text_filter.h). False after a reported
-    // failure.
-    bool read(const Order& order, const Position& from, Direction direction, std::size_t n,
-              std::vector<Row>& out, const RecordFilter& filter = {}) {
-        return store_->read(order, from, direction, n, out, filter);
+    // file) is run by the store inside its query (text_filter.h).
+    Result<void> read(const Order& order, const Position& from, Direction direction, std::size_t n,
+                      std::vector<Row>& out, const RecordFilter& filter = {}) {
+        return store_->settle(store_->read(order, from, direction, n, out, filter));
     }
 
     // Reads between these two see the file as it stood at the first of them, and take its lock
     // only once. No change may be made meanwhile. Nesting is not counted.
-    void beginReading() { store_->beginReading(); }
-    void endReading() { store_->endReading(); }
+    void beginReading();
+    void endReading();
 
     // A number that changes with every change committed to the file, by any connection. It is
     // read without taking the file's lock, so it costs no more than one read of the disk: a
@@ -266,8 +289,33 @@ class RecordFile {
     // The file name the messages show.
     std::string displayName() const { return store_->displayName(); }
 
+    // The error manager (and thread status) this file was made with: where its failures are
+    // to be shown.
+    ErrorManager& errors() const { return store_->errors(); }
+    ErrorStatus* status() const { return store_->status(); }
+
   private:
+    Result<bool> found(Status status);
+    Result<std::int64_t> number(std::int64_t n);
+
     std::unique_ptr<RecordBackend> store_;
 };
+
+// Shows the reason of a failed `result` (unless there is nothing left to show) and tells
+// whether it succeeded: the framework's one way of showing what the file layer returns.
+template <class T>
+bool okOrReport(const Result<T>& result, ErrorManager& errors = globalErrors(),
+                ErrorStatus* status = nullptr) {
+    if (result.ok()) return true;
+    const Reason& reason = result.reason();
+    if (reason.toShow()) errors.report(ErrorKind::Notice, reason.title, reason.text, status);
+    return false;
+}
+
+// The same, through the error manager `file` was made with.
+template <class T>
+bool okOrReport(const Result<T>& result, const RecordFile& file) {
+    return okOrReport(result, file.errors(), file.status());
+}
 
 }  // namespace pordex::files

@@ -130,7 +130,7 @@ GroupResult replaceTogether(std::span<GroupPart> parts, ErrorManager& errors) {
     // Each file as its own opening makes it: created, converted, its keys rebuilt.
     for (std::size_t i = 0; i < parts.size(); ++i) {
         RecordFile f(*parts[i].desc, errors);
-        if (!f.open() || f.readOnly()) {
+        if (!okOrReport(f.open(), f) || f.readOnly()) {
             GroupResult r;
             r.part = i;
             r.code = f.isOpen() ? ErrorCode::ReadOnly : f.lastError();

@@ -22,8 +22,8 @@ Qt::Alignment alignmentOf(Align a) {
 
 }  // namespace
 
-BrowseModel::BrowseModel(files::FileManagerBase& access, files::Order order, std::vector<Column> columns,
-                         QObject* parent)
+BrowseModel::BrowseModel(files::FileManagerBase& access, files::Order order,
+                         std::vector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), access_(access), order_(order), columns_(std::move(columns)) {}
 
 int BrowseModel::rowCount(const QModelIndex& parent) const {
@@ -77,7 +77,7 @@ bool BrowseModel::read(const files::Position& from, files::Direction dir, std::s
     bool ok;
     if (filter_) {
         files::RecordFile* f = access_.file();
-        ok = f && f->read(order_, from, dir, n, out, filter_);
+        ok = f && files::okOrReport(f->read(order_, from, dir, n, out, filter_), *f);
     } else {
         ok = access_.readPage(order_, from, dir, n, out);
     }
@@ -92,7 +92,8 @@ bool BrowseModel::nothingBefore(const files::Position& from) {
     // a test that passes few records this saves reading the whole file backward for nothing.
     files::RecordFile* f = access_.file();
     std::vector<files::Row> one;
-    return f && f->read(order_, from, files::Direction::Backward, 1, one) && one.empty();
+    return f && files::okOrReport(f->read(order_, from, files::Direction::Backward, 1, one), *f) &&
+           one.empty();
 }
 
 // A read that failed has been reported by the file; the rows it got so far may stop anywhere,
