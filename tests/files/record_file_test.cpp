@@ -406,7 +406,8 @@ TEST_F(RecordFileTest, APositionOfAnotherFileIsABadPosition) {
     EXPECT_EQ(readAll(f, Order::byKey(0)).size(), 1u);
     f.close();
     std::vector<Row> rows;
-    EXPECT_FALSE(f.read(Order::byKey(0), Position::first(), Direction::Forward, 5, rows));
+    EXPECT_FALSE(files::okOrReport(
+        f.read(Order::byKey(0), Position::first(), Direction::Forward, 5, rows), f));
     EXPECT_EQ(f.lastError(), files::ErrorCode::NotOpen);
 }
 
@@ -432,8 +433,8 @@ TEST_F(RecordFileTest, FileOrderIsTheOrderOfAddingAlsoAfterDeletes) {
     EXPECT_EQ(order, (std::vector<SHORT>{9, 7, 6, 20}));
     EXPECT_EQ(f.count(), 4);
     // A record deleted meanwhile cannot be deleted or changed again; the user is told.
-    EXPECT_FALSE(f.remove(ids[1]));
-    EXPECT_FALSE(f.update(ids[1], &k));
+    EXPECT_FALSE(files::okOrReport(f.remove(ids[1]), f));
+    EXPECT_FALSE(files::okOrReport(f.update(ids[1], &k), f));
     EXPECT_EQ(errors.titles(),
               (std::vector<std::string>{"Запись не удаляется", "Запись не обновляется"}));
     EXPECT_EQ(errors.reports()[0].text,
@@ -692,7 +693,7 @@ TEST_F(RecordFileTest, AFileThatCannotBeCreatedEndsTheProgram) {
     std::filesystem::remove_all(dir.data());
     std::ofstream(dir.data()) << "not a folder";
     RecordFile f(rewFile());
-    EXPECT_FALSE(f.open());
+    EXPECT_FALSE(files::okOrReport(f.open(), f));
     EXPECT_FALSE(f.isOpen());
     ASSERT_EQ(errors.reports().size(), 1u);
     const auto r = errors.reports()[0];
@@ -720,7 +721,7 @@ TEST_F(RecordFileTest, GarbageOrForeignFileIsReportedAndLeftUntouched) {
         errors.clear();
         std::ofstream("DATA/Rew.dat", std::ios::binary | std::ios::trunc) << content;
         RecordFile f(rewFile());
-        EXPECT_FALSE(f.open());
+        EXPECT_FALSE(files::okOrReport(f.open(), f));
         ASSERT_EQ(errors.reports().size(), 1u);
         const auto r = errors.reports()[0];
         EXPECT_EQ(r.kind, ErrorKind::Fatal);
@@ -777,7 +778,7 @@ TEST_F(RecordFileTest, DroppedOrChangedKeysAreRebuiltWithANotice) {
         // The rebuilt key works: it refuses a duplicate and counts what is there.
         KbpRecord k;
         k.NOMER = 1;
-        EXPECT_FALSE(f.insert(&k));
+        EXPECT_FALSE(files::okOrReport(f.insert(&k), f));
         EXPECT_EQ(f.count(), static_cast<std::int64_t>(readAll(f, Order::file()).size()));
         f.close();
         errors.clear();
@@ -801,7 +802,7 @@ TEST_F(RecordFileTest, KeyThatCannotBeRebuiltEndsTheProgram) {
                   SQLITE_OK);
     }
     RecordFile f(payersByNumber());
-    EXPECT_FALSE(f.open());
+    EXPECT_FALSE(files::okOrReport(f.open(), f));
     EXPECT_EQ(errors.titles(), (std::vector<std::string>{"Неверный ключ", "Ключ не построен"}));
     EXPECT_EQ(errors.reports()[1].kind, ErrorKind::Fatal);
     EXPECT_EQ(errors.reports()[1].text,
@@ -1303,7 +1304,7 @@ TEST_F(RecordFileTest, AWritableFileInAFolderThatCannotBeWrittenOpensReadOnly) {
         EXPECT_EQ(f.count(), 1);
         KbpRecord k;
         k.NOMER = 2;
-        EXPECT_FALSE(f.insert(&k));
+        EXPECT_FALSE(files::okOrReport(f.insert(&k), f));
         EXPECT_EQ(errors.ends(), 0);
     }
     chmod(dir.data().c_str(), 0755);
@@ -1350,11 +1351,12 @@ TEST_F(LockedReading, AReadMeetingALockIsHeldBackWhenPolling) {
     const auto start = std::chrono::steady_clock::now();
     BikRecord key, out;
     key.MFO9 = 44525007;
-    EXPECT_FALSE(f.fetch(0, &key, &out).ok());
+    EXPECT_FALSE(files::okOrReport(f.fetch(0, &key, &out), f));
     EXPECT_TRUE(f.waiting());
     EXPECT_EQ(f.lastError(), files::ErrorCode::Locked);
     std::vector<Row> rows;
-    EXPECT_FALSE(f.read(Order::byKey(0), Position::first(), Direction::Forward, 10, rows));
+    EXPECT_FALSE(files::okOrReport(
+        f.read(Order::byKey(0), Position::first(), Direction::Forward, 10, rows), f));
     EXPECT_TRUE(f.waiting());
     EXPECT_EQ(f.count(), -1);
     EXPECT_TRUE(f.waiting());
