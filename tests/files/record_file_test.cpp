@@ -1358,7 +1358,7 @@ TEST_F(LockedReading, AReadMeetingALockIsHeldBackWhenPolling) {
     EXPECT_FALSE(files::okOrReport(
         f.read(Order::byKey(0), Position::first(), Direction::Forward, 10, rows), f));
     EXPECT_TRUE(f.waiting());
-    EXPECT_EQ(f.count(), -1);
+    EXPECT_FALSE(f.count().ok());
     EXPECT_TRUE(f.waiting());
     // A generous bound: a held-back read does not wait at all.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));

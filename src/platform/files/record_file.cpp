@@ -99,7 +99,9 @@ void RecordBackend::showPending(std::size_t count) {
 
 Result<void> RecordBackend::settle(bool ok) {
     std::optional<Reason> fatal = std::exchange(fatal_, std::nullopt);
-    if (ok || fatal || pending_.empty()) {
+    // Held back by a lock: the failure has nothing of its own to say, so what came before it
+    // (a read-only notice) is a notice, not its reason.
+    if (ok || fatal || pending_.empty() || waiting()) {
         showPending(pending_.size());
         if (ok) return {};
         return fatal ? *fatal : silentFailure();
