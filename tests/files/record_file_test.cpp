@@ -94,26 +94,18 @@ class RecordFileTest : public ::testing::Test {
 
 // The cases every store must pass alike: the files of a test live in its working folder, or in
 // a database of its own on the test process's private server.
-enum class StoreKind { Folder, Server };
+using test::StoreKind;
 
 class AnyStore : public RecordFileTest, public ::testing::WithParamInterface<StoreKind> {
   protected:
-    // In the constructor, so that the files a derived fixture holds open go to the store too.
-    AnyStore() {
-        if (GetParam() == StoreKind::Server) files::setDefaultStore({test::freshPgDatabase()});
-    }
-    ~AnyStore() override { files::setDefaultStore({}); }
-    void SetUp() override {
-        if (GetParam() == StoreKind::Server) {
-            ASSERT_TRUE(files::defaultStore().onServer()) << test::PgCluster::instance().failure();
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(store.ready()) << store.why(); }
+
+    // Before the files a derived fixture holds, so that they go to the store too.
+    test::StoreFor store{GetParam()};
 };
 
 INSTANTIATE_TEST_SUITE_P(Stores, AnyStore, ::testing::Values(StoreKind::Folder, StoreKind::Server),
-                         [](const auto& info) {
-                             return info.param == StoreKind::Folder ? "Folder" : "Server";
-                         });
+                         [](const auto& info) { return test::storeName(info.param); });
 
 // ---- bytes in, bytes out ------------------------------------------------------------------
 
@@ -466,6 +458,47 @@ TEST_P(AnyStore, FileOrderIsTheOrderOfAddingAlsoAfterDeletes) {
               "Возникла ошибка (запись не найдена) при внесении изменений в файл DATA/Kbp.dat.");
 }
 
+// A change saved over a record that another connection changed or deleted since it was read is
+// refused, never silently written over it; without the record as read, the change is made.
+TEST_P(AnyStore, AChangeOverARecordChangedSinceItWasReadIsRefused) {
+    RecordFile mine(rewFile()), theirs(rewFile());
+    ASSERT_TRUE(mine.open());
+    ASSERT_TRUE(theirs.open());
+    RewRecord r;
+    r.DDD = 1;
+    r.N_DOK = "7";
+    r.SUMMA = 100;
+    RowId id = 0;
+    ASSERT_TRUE(mine.insert(&r, &id));
+    const RewRecord asRead = r;
+
+    RewRecord theirChange = r;
+    theirChange.SUMMA = 200;
+    ASSERT_TRUE(theirs.update(id, &theirChange, &asRead));
+    RewRecord myChange = r;
+    myChange.SUMMA = 300;
+    EXPECT_FALSE(mine.update(id, &myChange, &asRead));
+    EXPECT_EQ(mine.lastError(), files::ErrorCode::Stale);
+    RewRecord stored;
+    ASSERT_EQ(mine.get(id, &stored), Status::Ok);
+    EXPECT_EQ(stored.SUMMA, 200.0);
+    // Read again, the change goes through.
+    EXPECT_TRUE(mine.update(id, &myChange, &stored));
+    ASSERT_TRUE(theirs.remove(id));
+    EXPECT_FALSE(mine.update(id, &myChange, &myChange));
+    EXPECT_EQ(mine.lastError(), files::ErrorCode::Stale);
+
+    const auto reports = errors.reports();
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& rep : reports) {
+        EXPECT_EQ(rep.title, "Запись не обновляется");
+        EXPECT_EQ(rep.text,
+                  "Возникла ошибка (запись изменена или удалена другой рабочей станцией) при "
+                  "внесении изменений в файл DATA/Rew.dat.");
+    }
+    EXPECT_EQ(mine.count(), 0);
+}
+
 // ---- ordered reading ------------------------------------------------------------------------
 
 // N_DOK as the journal's key compares it, ascending: a leading number (blanks and zeros before
@@ -565,9 +598,7 @@ class OrderedReading : public AnyStore {
 
 INSTANTIATE_TEST_SUITE_P(Stores, OrderedReading,
                          ::testing::Values(StoreKind::Folder, StoreKind::Server),
-                         [](const auto& info) {
-                             return info.param == StoreKind::Folder ? "Folder" : "Server";
-                         });
+                         [](const auto& info) { return test::storeName(info.param); });
 
 TEST_P(OrderedReading, PagingThroughTheWholeKeyEitherWayMatchesTheModel) {
     for (Direction d : {Direction::Forward, Direction::Backward}) {

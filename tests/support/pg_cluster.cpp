@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/store_location.h"
+
 namespace pordex::test {
 namespace {
 
@@ -90,7 +92,8 @@ std::string tail(const fs::path& log) {
     return all.size() > 600 ? all.substr(all.size() - 600) : all;
 }
 
-const char* kTemplate = "/tmp/pordex-pg-template";
+// Named by its settings: a template made with others is not taken for this one.
+const char* kTemplate = "/tmp/pordex-pg-template-utf8";
 
 // The clusters of test processes that died without stopping theirs: stopped and removed, so a
 // crashed run leaves no server behind for the next one.
@@ -109,9 +112,10 @@ void sweepOrphans(const std::string& bin) {
     }
 }
 
-// The template cluster: made once by initdb, then copied for each process (a copy takes a
-// tenth of the time initdb does). Made under a temporary name and renamed, so that processes
-// starting together never see half of one.
+// The template cluster: made once by initdb (a UTF-8 character classification, with which the
+// trigram index takes Cyrillic letters for letters, as an office's server does), then copied for
+// each process (a copy takes a tenth of the time initdb does). Made under a temporary name and
+// renamed, so that processes starting together never see half of one.
 bool makeTemplate(const std::string& bin, std::string& failure) {
     if (fs::exists(fs::path(kTemplate) / "PG_VERSION")) return true;
     char buf[] = "/tmp/pordex-pg-new-XXXXXX";
@@ -123,7 +127,7 @@ bool makeTemplate(const std::string& bin, std::string& failure) {
     giveToPostgres(dir);
     const std::string log = (dir / "initdb.log").string();
     const int rc = run({bin + "/initdb", "-D", (dir / "data").string(), "-A", "trust", "-U",
-                        "pordex", "-E", "UTF8", "--locale=C", "-N"},
+                        "pordex", "-E", "UTF8", "--locale=C.UTF-8", "-N"},
                        log);
     std::error_code ec;
     if (rc != 0) {
@@ -233,6 +237,25 @@ std::string PgCluster::freshDatabase() {
 
 std::string freshPgDatabase() {
     return PgCluster::instance().freshDatabase();
+}
+
+std::string storeName(StoreKind kind) {
+    return kind == StoreKind::Folder ? "Folder" : "Server";
+}
+
+StoreFor::StoreFor(StoreKind kind) {
+    if (kind == StoreKind::Folder) return;
+    server_ = freshPgDatabase();
+    ready_ = !server_.empty();
+    files::setDefaultStore({server_});
+}
+
+StoreFor::~StoreFor() {
+    files::setDefaultStore({});
+}
+
+std::string StoreFor::why() const {
+    return ready_ ? std::string() : "no private server: " + PgCluster::instance().failure();
 }
 
 }  // namespace pordex::test

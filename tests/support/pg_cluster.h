@@ -39,4 +39,28 @@ class PgCluster {
 // The connection string of a fresh database, or "" when no cluster can run here.
 std::string freshPgDatabase();
 
+// The stores a parameterised case runs over.
+enum class StoreKind { Folder, Server };
+std::string storeName(StoreKind kind);
+
+// For its lifetime the process's files live in the working folder, or with Server in a fresh
+// database of the private cluster (ready() false, with why(), when there is none). A fixture
+// holds it before its files, so that they are made in the store.
+class StoreFor {
+  public:
+    explicit StoreFor(StoreKind kind);
+    ~StoreFor();
+    StoreFor(const StoreFor&) = delete;
+    StoreFor& operator=(const StoreFor&) = delete;
+
+    bool ready() const { return ready_; }
+    std::string why() const;
+    // The server's connection string; "" in the folder.
+    const std::string& server() const { return server_; }
+
+  private:
+    bool ready_ = true;
+    std::string server_;
+};
+
 }  // namespace pordex::test

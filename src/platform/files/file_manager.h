@@ -111,6 +111,8 @@ class FileManagerBase {
 
   private:
     bool step(Direction direction);
+    // The buffer now holds the record `id` as the store has it.
+    void current(RowId id);
 
     const FileDesc* desc_ = nullptr;
     std::byte* buffer_ = nullptr;
@@ -120,6 +122,7 @@ class FileManagerBase {
     int holders_ = 0;
     bool hasCurrent_ = false;
     RowId current_ = 0;
+    std::vector<std::byte> asRead_;  // the current record as it was read or last written
     Status lastStatus_ = Status::Ok;
     Order order_;
     Position position_;

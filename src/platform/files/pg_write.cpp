@@ -54,12 +54,6 @@ Change insertRow(const Conn& conn, const FileDesc& desc, const std::byte* rec, R
 
 }  // namespace pg
 
-namespace {
-
-constexpr std::string_view kStaleText = "запись изменена или удалена другой рабочей станцией";
-
-}  // namespace
-
 bool PgFile::transact(std::string_view title, std::string_view text,
                       const std::function<pg::Change()>& body) {
     pg::Change c;
