@@ -287,26 +287,25 @@ TEST_F(ServerFile, TheDirectoryLoadReplacesItsTablesTogether) {
             return n;
         };
     };
-    auto bikBytes = [](int first, int n) {
+    // `n` records laid end to end, each numbered from `first` by `number`.
+    auto records = []<class R>(R, int first, int n, auto number) {
         std::vector<std::byte> out;
         for (int i = 0; i < n; ++i) {
-            BikRecord b;
-            b.MFO9 = first + i;
-            b.NAME = "Банк " + std::to_string(first + i);
-            const auto* p = reinterpret_cast<const std::byte*>(&b);
-            out.insert(out.end(), p, p + sizeof b);
+            R rec;
+            number(rec, first + i);
+            const auto* p = reinterpret_cast<const std::byte*>(&rec);
+            out.insert(out.end(), p, p + sizeof rec);
         }
         return out;
     };
-    auto bl2Bytes = [](int first, int n) {
-        std::vector<std::byte> out;
-        for (int i = 0; i < n; ++i) {
-            Bl2Record b;
-            b.BS2 = first + i;
-            const auto* p = reinterpret_cast<const std::byte*>(&b);
-            out.insert(out.end(), p, p + sizeof b);
-        }
-        return out;
+    auto bikBytes = [&](int first, int n) {
+        return records(BikRecord{}, first, n, [](BikRecord& b, int v) {
+            b.MFO9 = v;
+            b.NAME = "Банк " + std::to_string(v);
+        });
+    };
+    auto bl2Bytes = [&](int first, int n) {
+        return records(Bl2Record{}, first, n, [](Bl2Record& b, int v) { b.BS2 = v; });
     };
     std::vector<files::GroupPart> parts = {
         {&bikFile(), source(bikBytes(44525000, 300), sizeof(BikRecord), false)},

@@ -54,6 +54,23 @@ Change insertRow(const Conn& conn, const FileDesc& desc, const std::byte* rec, R
 
 }  // namespace pg
 
+namespace {
+
+// The outcome of a change of the one record a row id names: a record deleted meanwhile is
+// not found.
+pg::Change oneRow(const pg::Result& r, const FileDesc& desc) {
+    if (!r.ok()) return pg::failure(r, desc);
+    pg::Change c;
+    if (r.affected() != 1) {
+        c.ok = false;
+        c.code = ErrorCode::NotFound;
+        c.text = kNotFoundText;
+    }
+    return c;
+}
+
+}  // namespace
+
 bool PgFile::transact(std::string_view title, std::string_view text,
                       const std::function<pg::Change()>& body) {
     pg::Change c;
@@ -180,30 +197,17 @@ bool PgFile::update(RowId id, const void* record, const void* asRead) {
         pg::bindRecord(p, desc_, rec);
         p.integer(id);
         const pg::Result r = impl_->conn.exec(pg::updateStatement(desc_), p);
-        if (!r.ok()) return pg::failure(r, desc_);
-        if (r.affected() != 1) {
-            c.ok = false;
-            c.code = ErrorCode::NotFound;
-            c.text = kNotFoundText;
-        }
-        return c;
+        return oneRow(r, desc_);
     });
 }
 
 bool PgFile::remove(RowId id) {
     return transact(kDelTitle, kDelText, [&] {
-        pg::Change c;
         pg::Params p;
         p.integer(id);
         const pg::Result r = impl_->conn.exec(
             "DELETE FROM " + quote(desc_.label) + " WHERE " + quote(sql::kRowColumn) + " = $1", p);
-        if (!r.ok()) return pg::failure(r, desc_);
-        if (r.affected() != 1) {
-            c.ok = false;
-            c.code = ErrorCode::NotFound;
-            c.text = kNotFoundText;
-        }
-        return c;
+        return oneRow(r, desc_);
     });
 }
 
