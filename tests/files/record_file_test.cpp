@@ -23,6 +23,7 @@
 #include "platform/files/record_sql.h"
 #include "platform/runtime/codec.h"
 #include "support/file_rights.h"
+#include "support/pg_cluster.h"
 #include "support/temp_workdir.h"
 
 namespace pordex {
@@ -91,6 +92,29 @@ class RecordFileTest : public ::testing::Test {
     test::ErrorRecorder errors;
 };
 
+// The cases every store must pass alike: the files of a test live in its working folder, or in
+// a database of its own on the test process's private server.
+enum class StoreKind { Folder, Server };
+
+class AnyStore : public RecordFileTest, public ::testing::WithParamInterface<StoreKind> {
+  protected:
+    // In the constructor, so that the files a derived fixture holds open go to the store too.
+    AnyStore() {
+        if (GetParam() == StoreKind::Server) files::setDefaultStore({test::freshPgDatabase()});
+    }
+    ~AnyStore() override { files::setDefaultStore({}); }
+    void SetUp() override {
+        if (GetParam() == StoreKind::Server) {
+            ASSERT_TRUE(files::defaultStore().onServer()) << test::PgCluster::instance().failure();
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, AnyStore, ::testing::Values(StoreKind::Folder, StoreKind::Server),
+                         [](const auto& info) {
+                             return info.param == StoreKind::Folder ? "Folder" : "Server";
+                         });
+
 // ---- bytes in, bytes out ------------------------------------------------------------------
 
 // Fills a record of any layout: every text byte position takes all 256 values over 256
@@ -131,7 +155,7 @@ const files::FileDesc& payersByNumber() {
     return d;
 }
 
-TEST_F(RecordFileTest, EveryLayoutKeepsEveryByte) {
+TEST_P(AnyStore, EveryLayoutKeepsEveryByte) {
     std::mt19937 rng(42);
     for (const files::FileDesc* d : {&prpFile(), &bikFile(), &polFile(), &mcoFile(), &kszFile(),
                                      &knnFile(), &kbpFile(), &bl2File(), &rewFile()}) {
@@ -185,7 +209,7 @@ TEST_F(RecordFileTest, TextIsStoredAsUtf8WithoutTrailingBlanksAndCheckedByTheSch
               SQLITE_OK);
 }
 
-TEST_F(RecordFileTest, AnAmountThatIsNotANumberIsRefused) {
+TEST_P(AnyStore, AnAmountThatIsNotANumberIsRefused) {
     RecordFile f(rewFile());
     ASSERT_TRUE(f.open());
     RewRecord r;
@@ -200,7 +224,7 @@ TEST_F(RecordFileTest, AnAmountThatIsNotANumberIsRefused) {
 
 // ---- keys ---------------------------------------------------------------------------------
 
-TEST_F(RecordFileTest, UniqueKeyRefusesASecondValueWithTheSystemsMessage) {
+TEST_P(AnyStore, UniqueKeyRefusesASecondValueWithTheSystemsMessage) {
     RecordFile f(kbpFile());
     ASSERT_TRUE(f.open());
     KbpRecord a, b;
@@ -234,7 +258,7 @@ TEST_F(RecordFileTest, UniqueKeyRefusesASecondValueWithTheSystemsMessage) {
     EXPECT_EQ(f.fetch(0, &key, &out), Status::Ok);
 }
 
-TEST_F(RecordFileTest, ZeroAndBlankValuesAreStoredButOutsideTheirKey) {
+TEST_P(AnyStore, ZeroAndBlankValuesAreStoredButOutsideTheirKey) {
     RecordFile kbp(kbpFile());
     ASSERT_TRUE(kbp.open());
     KbpRecord k;
@@ -264,7 +288,7 @@ TEST_F(RecordFileTest, ZeroAndBlankValuesAreStoredButOutsideTheirKey) {
     EXPECT_TRUE(errors.reports().empty());
 }
 
-TEST_F(RecordFileTest, NocaseKeysFoldLatinAndCyrillic) {
+TEST_P(AnyStore, NocaseKeysFoldLatinAndCyrillic) {
     RecordFile f(kszFile());
     ASSERT_TRUE(f.open());
     for (const char* ks : {"abc", "СЧЕТА", "ABD", "Abb", "счет", "abc"}) {
@@ -297,7 +321,7 @@ constexpr files::KeyDesc nameKeys[] = {
     {.name = "KEY_1", .description = "Nam:KEY_1", .fields = {"NAME"}, .unique = true}};
 const files::FileDesc nameFile{"NAM", "DATA/Nam.dat", sizeof(NameRecord), nameFields, nameKeys};
 
-TEST_F(RecordFileTest, NocaseUniqueKeyRefusesTheSameNameInOtherCase) {
+TEST_P(AnyStore, NocaseUniqueKeyRefusesTheSameNameInOtherCase) {
     RecordFile f(nameFile);
     ASSERT_TRUE(f.open());
     NameRecord n;
@@ -315,7 +339,7 @@ TEST_F(RecordFileTest, NocaseUniqueKeyRefusesTheSameNameInOtherCase) {
 // Text keys order by the Windows-1251 bytes of the fixed-width field: a shorter text as if
 // blank padded (so a control byte after it comes first), Latin before Cyrillic, Ё and № where
 // the code page has them, case folded in both scripts. Ties stay in file order.
-TEST_F(RecordFileTest, TextKeysFollowTheCodePageWithBlankPaddingAndFolding) {
+TEST_P(AnyStore, TextKeysFollowTheCodePageWithBlankPaddingAndFolding) {
     const std::vector<std::string> ordered = {"ab\x01", "ab",     "AB", "ab!",  "abc",
                                               "Zebra",  "zeta",   "ёж", "Ёлка", "№5",
                                               "аист",   "Яблоко", "яма"};
@@ -354,7 +378,7 @@ TEST_F(RecordFileTest, TextKeysFollowTheCodePageWithBlankPaddingAndFolding) {
 // The journal's document numbers, within one date from the highest down: a leading number
 // (blanks and zeros before it aside) by its value, then the rest of the text, then the whole
 // text; texts without a number after all numbered ones.
-TEST_F(RecordFileTest, DocumentNumbersOrderByTheirValue) {
+TEST_P(AnyStore, DocumentNumbersOrderByTheirValue) {
     const std::vector<std::string> ascending = {" 7",   "007",   "7", "15", "15??", "15а", "762",
                                                 "2204", "99999", "",  "А1", "Я",    "б"};
     const std::vector<std::string> added = {"762", "Я",  "15а", "7",  "",      "2204", "007",
@@ -381,7 +405,7 @@ TEST_F(RecordFileTest, DocumentNumbersOrderByTheirValue) {
 }
 
 // A position that holds no record of the file is reported as such; the file stays open.
-TEST_F(RecordFileTest, APositionOfAnotherFileIsABadPosition) {
+TEST_P(AnyStore, APositionOfAnotherFileIsABadPosition) {
     RecordFile f(kbpFile());
     ASSERT_TRUE(f.open());
     KbpRecord k;
@@ -410,7 +434,7 @@ TEST_F(RecordFileTest, APositionOfAnotherFileIsABadPosition) {
     EXPECT_EQ(f.lastError(), files::ErrorCode::NotOpen);
 }
 
-TEST_F(RecordFileTest, FileOrderIsTheOrderOfAddingAlsoAfterDeletes) {
+TEST_P(AnyStore, FileOrderIsTheOrderOfAddingAlsoAfterDeletes) {
     RecordFile f(kbpFile());
     ASSERT_TRUE(f.open());
     std::vector<RowId> ids;
@@ -507,9 +531,10 @@ std::vector<RowId> ids(const std::vector<std::pair<RowId, RewRecord>>& rows, std
     return v;
 }
 
-class OrderedReading : public RecordFileTest {
+class OrderedReading : public AnyStore {
   protected:
     void SetUp() override {
+        AnyStore::SetUp();
         ASSERT_TRUE(file.open());
         std::mt19937 rng(7);
         const char* numbers[] = {"1", "2", "10", "9", "А1", "", "1", "Я"};
@@ -538,7 +563,13 @@ class OrderedReading : public RecordFileTest {
     std::vector<std::pair<RowId, RewRecord>> keyed;
 };
 
-TEST_F(OrderedReading, PagingThroughTheWholeKeyEitherWayMatchesTheModel) {
+INSTANTIATE_TEST_SUITE_P(Stores, OrderedReading,
+                         ::testing::Values(StoreKind::Folder, StoreKind::Server),
+                         [](const auto& info) {
+                             return info.param == StoreKind::Folder ? "Folder" : "Server";
+                         });
+
+TEST_P(OrderedReading, PagingThroughTheWholeKeyEitherWayMatchesTheModel) {
     for (Direction d : {Direction::Forward, Direction::Backward}) {
         const bool back = d == Direction::Backward;
         std::vector<RowId> seen;
@@ -554,7 +585,7 @@ TEST_F(OrderedReading, PagingThroughTheWholeKeyEitherWayMatchesTheModel) {
     }
 }
 
-TEST_F(OrderedReading, ReadsFromAnyPlaceInEitherDirection) {
+TEST_P(OrderedReading, ReadsFromAnyPlaceInEitherDirection) {
     for (std::size_t i : {std::size_t{0}, std::size_t{1}, keyed.size() / 2, keyed.size() - 1}) {
         SCOPED_TRACE(i);
         const auto& [id, rec] = keyed[i];
@@ -568,7 +599,7 @@ TEST_F(OrderedReading, ReadsFromAnyPlaceInEitherDirection) {
     }
 }
 
-TEST_F(OrderedReading, LocatorStartsAtTheFirstRecordWithAKeyAtOrAfterTheValue) {
+TEST_P(OrderedReading, LocatorStartsAtTheFirstRecordWithAKeyAtOrAfterTheValue) {
     for (LONG v : {-5, -1, 1, 7, 20, 21}) {
         SCOPED_TRACE(v);
         RewRecord probe;
@@ -581,7 +612,7 @@ TEST_F(OrderedReading, LocatorStartsAtTheFirstRecordWithAKeyAtOrAfterTheValue) {
     }
 }
 
-TEST_F(OrderedReading, FileOrderAndPositionsOfDeletedRecords) {
+TEST_P(OrderedReading, FileOrderAndPositionsOfDeletedRecords) {
     const auto& all = model.all;
     EXPECT_EQ(ids(page(Order::file(), Position::first(), Direction::Forward, 1000)),
               ids(all, 0, all.size(), false));
@@ -599,7 +630,7 @@ TEST_F(OrderedReading, FileOrderAndPositionsOfDeletedRecords) {
               ids(keyed, k, 4, true));
 }
 
-TEST_F(OrderedReading, FilterRunsInsideTheReadAndPagesStayFull) {
+TEST_P(OrderedReading, FilterRunsInsideTheReadAndPagesStayFull) {
     auto isOne = [](const std::byte* rec) {
         RewRecord r;
         std::memcpy(static_cast<void*>(&r), rec, sizeof r);
@@ -1030,7 +1061,7 @@ TEST_F(RecordFileTest, AFileThatCannotBeWrittenOpensReadOnlyWithANotice) {
 
 // ---- sharing ------------------------------------------------------------------------------
 
-TEST_F(RecordFileTest, TwoThreadsAndTwoProcessesAddingToOneFileLoseNothing) {
+TEST_P(AnyStore, TwoThreadsAndTwoProcessesAddingToOneFileLoseNothing) {
     constexpr int kEach = 100;
     auto add = [](int base) {
         RecordFile f(bl2File());
