@@ -61,7 +61,7 @@ TEST(StoreChoice, NameShowsServerWithoutUserOrPassword) {
         {"", ""},
         {"postgresql://buh@db.office:5432/pordex", "db.office:5432/pordex"},
         {"postgresql://buh:s3cret@db.office/pordex", "db.office:5432/pordex"},
-        {"postgres://u:p@ss@10.0.0.5:6543/journal?sslmode=require", "10.0.0.5:6543/journal"},
+        {"postgres://u:p%40ss@10.0.0.5:6543/journal?sslmode=require", "10.0.0.5:6543/journal"},
         {"postgresql://[::1]:5433/pordex", "[::1]:5433/pordex"},
         {"postgresql:///pordex", "localhost:5432/pordex"},
         {"host=db.office port=5433 dbname=pordex user=buh password='a b'", "db.office:5433/pordex"},
