@@ -1,14 +1,18 @@
 #pragma once
 
-// Orders of the benchmarks' journals: varied payers, banks, recipients and purposes, dated at
-// random over ten years, so that a journal's key visits the file in random order.
+// Orders of the benchmarks' journals, and the application their windows run in: varied payers,
+// banks, recipients and purposes, dated at random over ten years, so that a journal's key visits
+// the file in random order.
 
 #include <cstdio>
 #include <iterator>
 #include <random>
 #include <string>
 
+#include <QApplication>
+
 #include "data/records.h"
+#include "platform/ui/platform_setup.h"
 #include "support/sample_orders.h"
 
 namespace pordex::bench {
@@ -56,6 +60,27 @@ inline RewRecord makeOrder(std::mt19937& rng, int i) {
     r.N_BANK = kBanks[rng() % std::size(kBanks)];
     r.BANK_PLA = kBanks[rng() % std::size(kBanks)];
     return r;
+}
+
+// The windows' benchmarks run offscreen in one application made on first use.
+inline void ensureApp(const char* program) {
+    static QApplication* app = [program] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static std::string name = program;
+        static char* argv[] = {name.data(), nullptr};
+        auto* a = new QApplication(argc, argv);
+        ui::installPlatform();
+        return a;
+    }();
+    (void)app;
+}
+
+// Lets the windows closed by a benchmark go before the next one measures.
+inline void flush() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace pordex::bench

@@ -56,25 +56,6 @@ constexpr int kBig = 1'000'000;
 constexpr const char* kNothing = "нет такого";
 constexpr const char* kTheOne = "единственный";
 
-void ensureApp() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "journal_bench";
-        static char* argv[] = {name, nullptr};
-        auto* a = new QApplication(argc, argv);
-        ui::installPlatform();
-        return a;
-    }();
-    (void)app;
-}
-
-void flush() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 // One journal in a working folder of its own, with its text export.
 struct Journal {
     test::TempWorkdir dir;
@@ -112,7 +93,7 @@ Journal& journal(int n) {
     auto& j = made[n];
     if (!j) j = std::make_unique<Journal>(n);
     std::filesystem::current_path(j->dir.path());
-    ensureApp();
+    bench::ensureApp("journal_bench");
     if (!ui::iniMgr().isOpen()) ui::iniMgr().init(j->dir.ini());
     resetGlobals();
     return *j;
@@ -127,7 +108,7 @@ RewTab* openJournal() {
 
 void closeJournal(RewTab* j) {
     j->closeWith(RewTab::RequestCancelled);
-    flush();
+    bench::flush();
 }
 
 void setSearch(const char* recipient) {

@@ -36,25 +36,6 @@ int orders() {
     return n && std::atoi(n) > 0 ? std::atoi(n) : 1'000'000;
 }
 
-void ensureApp() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "pg_journal_bench";
-        static char* argv[] = {name, nullptr};
-        auto* a = new QApplication(argc, argv);
-        ui::installPlatform();
-        return a;
-    }();
-    (void)app;
-}
-
-void flush() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 // One journal per store, the same orders in both; its working folder holds the settings.
 struct Journal {
     test::TempWorkdir dir;
@@ -99,7 +80,7 @@ Journal* journal(benchmark::State& state) {
     }
     std::filesystem::current_path(j->dir.path());
     files::setDefaultStore(j->store);
-    ensureApp();
+    bench::ensureApp("pg_journal_bench");
     if (!ui::iniMgr().isOpen()) ui::iniMgr().init(j->dir.ini());
     resetGlobals();
     return j.get();
@@ -107,7 +88,7 @@ Journal* journal(benchmark::State& state) {
 
 void closeJournal(RewTab* j) {
     j->closeWith(RewTab::RequestCancelled);
-    flush();
+    bench::flush();
 }
 
 void BM_OpenToFirstPage(benchmark::State& state) {
