@@ -148,10 +148,13 @@ bool Conn::revive() {
 
 std::string Conn::why() const {
     if (!c_) return "нет памяти для соединения";
-    std::string s = oneLine(PQerrorMessage(c_));
-    // libpq says "connection to server at ... failed: <reason>": the reason is what matters.
+    std::string s = PQerrorMessage(c_);
+    // libpq says "connection to server at ... failed: <reason>", then on further lines a hint
+    // ("Is the server running ...?"): the reason is what matters, and the message ends it.
     if (const auto p = s.rfind("failed: "); p != std::string::npos) s = s.substr(p + 8);
-    return s;
+    if (const auto p = s.find('\n'); p != std::string::npos && p + 1 < s.size())
+        s = s.substr(0, p);
+    return oneLine(s);
 }
 
 Result Conn::exec(const std::string& sql) const {

@@ -64,16 +64,23 @@ std::vector<std::string> writtenColumns(const FileDesc& desc) {
 
 }  // namespace
 
-std::string insertStatement(const FileDesc& desc) {
-    std::string names, marks;
-    int n = 0;
-    for (const std::string& c : writtenColumns(desc)) {
-        names += (n ? ", " : "") + c;
-        marks += (n ? ", $" : "$") + std::to_string(n + 1);
-        ++n;
+std::string insertStatement(const FileDesc& desc, std::size_t rows) {
+    const std::vector<std::string> columns = writtenColumns(desc);
+    std::string names, values;
+    for (std::size_t i = 0; i < columns.size(); ++i) names += (i ? ", " : "") + columns[i];
+    std::size_t n = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        values += row ? ", (" : "(";
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            values += (i ? ", $" : "$") + std::to_string(++n);
+        values += ")";
     }
-    return "INSERT INTO " + quote(desc.label) + " (" + names + ") VALUES (" + marks +
-           ") RETURNING " + quote(sql::kRowColumn);
+    return "INSERT INTO " + quote(desc.label) + " (" + names + ") VALUES " + values +
+           " RETURNING " + quote(sql::kRowColumn);
+}
+
+std::size_t writtenColumnCount(const FileDesc& desc) {
+    return writtenColumns(desc).size();
 }
 
 std::string updateStatement(const FileDesc& desc) {

@@ -27,6 +27,11 @@ struct Change {
     bool stopped = false;   // given up by the caller: undone, nothing shown
 };
 
+// Adds every record `source` gives (with `replace`, in place of the table's records) inside
+// the open transaction of `conn`. `failedAt` gets the number of a record the keys or the field
+// checks refuse.
+Change load(const Conn& conn, const FileDesc& desc, const RecordSource& source, bool replace,
+            std::size_t* failedAt, RowId* lastId);
 // Adds one record inside the open transaction of `conn`.
 Change insertRow(const Conn& conn, const FileDesc& desc, const std::byte* rec, RowId* id);
 // The failure of statement result `r`, in the layer's terms.

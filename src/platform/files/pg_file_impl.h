@@ -25,8 +25,10 @@ std::string findColumn(const FieldDesc& f);
 // without the folder store's index hints.
 std::string fromSqlite(std::string_view sql);
 
-// Every column a change writes: the fields, the sort columns, the searched texts.
-std::string insertStatement(const FileDesc& desc);
+// Every column a change writes: the fields, the sort columns, the searched texts; an insert
+// adds `rows` records, returning their row ids in order.
+std::string insertStatement(const FileDesc& desc, std::size_t rows = 1);
+std::size_t writtenColumnCount(const FileDesc& desc);
 std::string updateStatement(const FileDesc& desc);
 // Binds what insertStatement()/updateStatement() write, from $1 on.
 void bindRecord(Params& p, const FileDesc& desc, const std::byte* rec);

@@ -52,6 +52,75 @@ Change insertRow(const Conn& conn, const FileDesc& desc, const std::byte* rec, R
     return c;
 }
 
+// Adds `rows` records in one statement, so that a load costs one round trip and one run of the
+// counting triggers per chunk rather than per record. When the chunk is refused, it is undone
+// and added a record at a time, which names the record at fault.
+Change insertRows(const Conn& conn, const FileDesc& desc, const std::byte* records,
+                  std::size_t rows, std::size_t first, std::size_t* failedAt, RowId* lastId) {
+    const std::size_t size = desc.recordSize;
+    Change c;
+    if (rows > 1) {
+        bool numbers = true;
+        for (std::size_t i = 0; i < rows && numbers; ++i)
+            numbers = realsAreNumbers(desc, records + i * size, c.text);
+        if (numbers) {
+            Params p;
+            for (std::size_t i = 0; i < rows; ++i) bindRecord(p, desc, records + i * size);
+            const Result saved = conn.exec("SAVEPOINT \"_pordex_chunk\"");
+            if (!saved.ok()) return failure(saved, desc);
+            const Result r = conn.exec(insertStatement(desc, rows), p);
+            if (r.ok()) {
+                if (lastId && r.rows() > 0) *lastId = r.integer(r.rows() - 1, 0);
+                return c;
+            }
+            c = failure(r, desc);
+            if (c.code != ErrorCode::Duplicate && c.code != ErrorCode::BadValue) return c;
+            if (!conn.run("ROLLBACK TO SAVEPOINT \"_pordex_chunk\"")) return c;
+        }
+        c = {};
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+        c = insertRow(conn, desc, records + i * size, lastId);
+        if (c.ok) continue;
+        // Only a record the keys or the field checks refuse is that record's fault.
+        if (failedAt && (c.code == ErrorCode::Duplicate || c.code == ErrorCode::BadValue))
+            *failedAt = first + i;
+        return c;
+    }
+    return c;
+}
+
+Change load(const Conn& conn, const FileDesc& desc, const RecordSource& source, bool replace,
+            std::size_t* failedAt, RowId* lastId) {
+    Change c;
+    if (replace) {
+        const Result r = conn.exec("DELETE FROM " + quote(desc.label));
+        if (!r.ok()) return failure(r, desc);
+    }
+    constexpr std::size_t kBatchBytes = 1 << 20;
+    const std::size_t batch = std::max<std::size_t>(1, kBatchBytes / desc.recordSize);
+    std::vector<std::byte> buffer(batch * desc.recordSize);
+    // The server takes at most 65535 parameters in one statement.
+    const std::size_t chunk =
+        std::max<std::size_t>(1, std::min<std::size_t>(500, 65535 / writtenColumnCount(desc)));
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t got = source(buffer.data(), batch);
+        if (got == kStopLoad) {
+            c.stopped = true;
+            return c;
+        }
+        if (got == 0) return c;
+        for (std::size_t i = 0; i < got; i += chunk) {
+            const std::size_t rows = std::min(chunk, got - i);
+            c = insertRows(conn, desc, buffer.data() + i * desc.recordSize, rows, at, failedAt,
+                           lastId);
+            if (!c.ok) return c;
+            at += rows;
+        }
+    }
+}
+
 }  // namespace pg
 
 namespace {
@@ -140,31 +209,7 @@ bool PgFile::insertFrom(const RecordSource& source, bool replace, std::size_t* f
                         RowId* lastId) {
     if (failedAt) *failedAt = kNoRecord;
     return transact(kAddTitle, kAddText, [&] {
-        pg::Change c;
-        if (replace) {
-            const pg::Result r = impl_->conn.exec("DELETE FROM " + quote(desc_.label));
-            if (!r.ok()) return pg::failure(r, desc_);
-        }
-        constexpr std::size_t kBatchBytes = 1 << 20;
-        const std::size_t batch = std::max<std::size_t>(1, kBatchBytes / desc_.recordSize);
-        std::vector<std::byte> buffer(batch * desc_.recordSize);
-        std::size_t at = 0;
-        for (;;) {
-            const std::size_t got = source(buffer.data(), batch);
-            if (got == kStopLoad) {
-                c.stopped = true;
-                return c;
-            }
-            if (got == 0) return c;
-            for (std::size_t i = 0; i < got; ++i, ++at) {
-                c = pg::insertRow(impl_->conn, desc_, buffer.data() + i * desc_.recordSize, lastId);
-                if (c.ok) continue;
-                // Only a record the keys or the field checks refuse is that record's fault.
-                if (failedAt && (c.code == ErrorCode::Duplicate || c.code == ErrorCode::BadValue))
-                    *failedAt = at;
-                return c;
-            }
-        }
+        return pg::load(impl_->conn, desc_, source, replace, failedAt, lastId);
     });
 }
 
@@ -239,25 +284,10 @@ GroupResult replaceTogetherOnServer(std::span<GroupPart> parts, const std::strin
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const FileDesc& desc = *parts[i].desc;
-        pg::Change c;
-        const pg::Result del = conn.exec("DELETE FROM " + quote(desc.label));
-        if (!del.ok()) c = pg::failure(del, desc);
-        const std::size_t batch = std::max<std::size_t>(1, (1u << 20) / desc.recordSize);
-        std::vector<std::byte> buffer(batch * desc.recordSize);
-        std::size_t at = 0;
-        while (c.ok) {
-            const std::size_t got = parts[i].source(buffer.data(), batch);
-            if (got == RecordFile::kStopLoad) {
-                c.ok = false;
-                c.text = "загрузка прервана";
-                break;
-            }
-            if (got == 0) break;
-            for (std::size_t k = 0; k < got && c.ok; ++k, ++at) {
-                c = pg::insertRow(conn, desc, buffer.data() + k * desc.recordSize, nullptr);
-                if (!c.ok && (c.code == ErrorCode::Duplicate || c.code == ErrorCode::BadValue))
-                    result.failedAt = at;
-            }
+        pg::Change c = pg::load(conn, desc, parts[i].source, true, &result.failedAt, nullptr);
+        if (c.stopped) {
+            c.ok = false;
+            c.text = "загрузка прервана";
         }
         if (!c.ok) {
             conn.rollback();
