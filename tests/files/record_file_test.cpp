@@ -250,6 +250,41 @@ TEST_P(AnyStore, UniqueKeyRefusesASecondValueWithTheSystemsMessage) {
     EXPECT_EQ(f.fetch(0, &key, &out), Status::Ok);
 }
 
+// A load goes in whole or not at all and names the record that was refused, also deep inside
+// a load the store adds many records at a time.
+TEST_P(AnyStore, ALoadRefusedByOneRecordAddsNoneAndNamesIt) {
+    RecordFile payers(kbpFile());
+    RecordFile orders(rewFile());
+    ASSERT_TRUE(payers.open());
+    ASSERT_TRUE(orders.open());
+    std::vector<KbpRecord> kbp(1200);
+    std::vector<RewRecord> rew(1200);
+    for (std::size_t i = 0; i < kbp.size(); ++i) kbp[i].NOMER = static_cast<SHORT>(i + 1);
+    for (std::size_t at : {std::size_t{0}, std::size_t{499}, std::size_t{500}, std::size_t{1199}}) {
+        SCOPED_TRACE(at);
+        std::vector<KbpRecord> dup = kbp;
+        dup[at].NOMER = dup[at == 0 ? 1 : 0].NOMER;
+        std::size_t failedAt = RecordFile::kNoRecord;
+        EXPECT_FALSE(payers.insertAll(dup.data(), dup.size(), &failedAt));
+        EXPECT_EQ(failedAt, at == 0 ? 1 : at);
+        EXPECT_EQ(payers.lastError(), files::ErrorCode::Duplicate);
+        EXPECT_EQ(payers.count(), 0);
+
+        std::vector<RewRecord> bad = rew;
+        bad[at].SUMMA = std::nan("");
+        failedAt = RecordFile::kNoRecord;
+        EXPECT_FALSE(orders.insertAll(bad.data(), bad.size(), &failedAt));
+        EXPECT_EQ(failedAt, at);
+        EXPECT_EQ(orders.count(), 0);
+    }
+    RowId last = 0;
+    ASSERT_TRUE(payers.insertAll(kbp.data(), kbp.size(), nullptr, &last));
+    EXPECT_EQ(payers.count(), 1200);
+    KbpRecord out;
+    ASSERT_EQ(payers.get(last, &out), Status::Ok);
+    EXPECT_EQ(SHORT{out.NOMER}, 1200);
+}
+
 TEST_P(AnyStore, ZeroAndBlankValuesAreStoredButOutsideTheirKey) {
     RecordFile kbp(kbpFile());
     ASSERT_TRUE(kbp.open());
