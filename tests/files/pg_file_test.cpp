@@ -188,7 +188,7 @@ TEST_F(ServerFile, ARecordAnotherStationHoldsIsWaitedForOrPolled) {
     EXPECT_FALSE(f.waiting());
     RewRecord stored;
     ASSERT_EQ(f.get(id, &stored), Status::Ok);
-    EXPECT_EQ(stored.SUMMA, 6.0);
+    EXPECT_EQ(double{stored.SUMMA}, 6.0);
     EXPECT_TRUE(errors.reports().empty());
 }
 

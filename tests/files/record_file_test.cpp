@@ -516,7 +516,7 @@ TEST_P(AnyStore, AChangeOverARecordChangedSinceItWasReadIsRefused) {
     EXPECT_EQ(mine.lastError(), files::ErrorCode::Stale);
     RewRecord stored;
     ASSERT_EQ(mine.get(id, &stored), Status::Ok);
-    EXPECT_EQ(stored.SUMMA, 200.0);
+    EXPECT_EQ(double{stored.SUMMA}, 200.0);
     // Read again, the change goes through.
     EXPECT_TRUE(mine.update(id, &myChange, &stored));
     ASSERT_TRUE(theirs.remove(id));
