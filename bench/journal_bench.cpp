@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_orders.h"
 #include "data/file_layouts.h"
 #include "data/globals.h"
 #include "must.h"
@@ -53,71 +54,8 @@ using files::Row;
 
 constexpr int kSmall = 1000;
 constexpr int kBig = 1'000'000;
-constexpr int kDays = 3650;  // ten years
 constexpr const char* kNothing = "нет такого";
 constexpr const char* kTheOne = "единственный";
-
-const char* const kPayers[] = {"ООО «Ромашка»",
-                               "АО «Северный завод»",
-                               "ИП Сидоров А.В.",
-                               "ООО \"Техснаб-М\"",
-                               "ЗАО «Лесопромышленная компания»",
-                               "ООО «Торговый дом Восток»",
-                               "МУП «Водоканал»"};
-const char* const kBanks[] = {"ПАО СБЕРБАНК г. МОСКВА", "АО «АЛЬФА-БАНК» г. МОСКВА",
-                              "Банк ВТБ (ПАО) г. Санкт-Петербург", "ПАО «Промсвязьбанк»",
-                              "АО «Райффайзенбанк» г. Москва"};
-const char* const kRecipients[] = {"АО «Поставщик оборудования и материалов»",
-                                   "УФК по г. Москве (ИФНС России № 7)",
-                                   "ООО «Энергосбыт»",
-                                   "ООО «Транспортная компания Магистраль»",
-                                   "ПАО «Ростелеком»",
-                                   "ООО «Канцтовары оптом»"};
-const char* const kPurposes[] = {
-    "Оплата по счету № %d от %02d.%02d.2024 за поставку товаров, в т.ч. НДС 20%%",
-    "Налог на доходы физических лиц за %02d.%d, расчет № %d, НДС не облагается",
-    "Оплата услуг связи по договору № %d-%d за %02d месяц, в т.ч. НДС 20%%",
-    "Арендная плата по договору %d от %02d.%02d.2023, НДС не облагается"};
-
-RewRecord makeOrder(std::mt19937& rng, int i) {
-    char buf[256];
-    const LONG mfoB = 44525000 + static_cast<LONG>(rng() % 1000);
-    std::snprintf(buf, sizeof buf, "407028109%011u",
-                  static_cast<unsigned>(rng() % 100'000'000'000u));
-    const std::string accountB = buf;
-    const double summa = static_cast<double>(rng() % 1'000'000'000) / 100.0;
-    RewRecord r = test::sampleOrder(i, 80000 + static_cast<LONG>(rng() % kDays));
-    r.MFO_B = mfoB;
-    r.N_SC_B = accountB;
-    r.SUMMA = summa;
-    std::snprintf(buf, sizeof buf, kPurposes[rng() % 4], static_cast<int>(rng() % 9999),
-                  static_cast<int>(1 + rng() % 28), static_cast<int>(1 + rng() % 12));
-    r.NAME = buf;
-    r.N_PLA = kPayers[rng() % std::size(kPayers)];
-    r.N_POL = kRecipients[rng() % std::size(kRecipients)];
-    r.N_BANK = kBanks[rng() % std::size(kBanks)];
-    r.BANK_PLA = kBanks[rng() % std::size(kBanks)];
-    return r;
-}
-
-void ensureApp() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "journal_bench";
-        static char* argv[] = {name, nullptr};
-        auto* a = new QApplication(argc, argv);
-        ui::installPlatform();
-        return a;
-    }();
-    (void)app;
-}
-
-void flush() {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // One journal in a working folder of its own, with its text export.
 struct Journal {
@@ -134,12 +72,12 @@ struct Journal {
         for (int done = 0; done < n;) {
             chunk.clear();
             for (int i = 0; i < kChunk && done < n; ++i, ++done) {
-                chunk.push_back(makeOrder(rng, done));
+                chunk.push_back(bench::makeOrder(rng, done));
                 RewRecord& r = chunk.back();
                 // The one order the second search finds, half way down the journal.
                 if (done == n / 2) {
                     r.N_POL = "ООО «Единственный получатель»";
-                    r.D_DOK = 80000 + kDays / 2;
+                    r.D_DOK = 80000 + bench::kDays / 2;
                     r.DDD = 99999 - r.D_DOK;
                 }
                 text << r.N_PLA.utf8() << '\t' << r.BANK_PLA.utf8() << '\t' << r.N_POL.utf8()
@@ -156,7 +94,7 @@ Journal& journal(int n) {
     auto& j = made[n];
     if (!j) j = std::make_unique<Journal>(n);
     std::filesystem::current_path(j->dir.path());
-    ensureApp();
+    bench::ensureApp("journal_bench");
     if (!ui::iniMgr().isOpen()) ui::iniMgr().init(j->dir.ini());
     resetGlobals();
     return *j;
@@ -171,7 +109,7 @@ RewTab* openJournal() {
 
 void closeJournal(RewTab* j) {
     j->closeWith(RewTab::RequestCancelled);
-    flush();
+    bench::flush();
 }
 
 void setSearch(const char* recipient) {
@@ -302,7 +240,7 @@ void BM_SaveOne(benchmark::State& state) {
     std::mt19937 rng(11);
     int i = j.size;
     for (auto _ : state) {
-        RewRecord r = makeOrder(rng, i++);
+        RewRecord r = bench::makeOrder(rng, i++);
         if (!file.insert(&r)) state.SkipWithError("the order was not saved");
     }
     state.counters["file_MB"] = megabytes("DATA/Rew.dat");

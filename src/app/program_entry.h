@@ -22,6 +22,10 @@ class ProgramEntry {
     // Before the frame opens: the settings store on `settingsFile`, the main thread's data
     // store, and the drag-full-windows setting switched off for the run when it was on.
     void begin(const std::filesystem::path& settingsFile);
+    // Opens the data store the settings chose (the journal's file in it) and lets it go again:
+    // with the data on a server, a server that cannot be reached or refuses the login is
+    // reported (fatal) before any window opens. False when it could not be opened.
+    bool openStore();
     // After the frame has closed: the setting switched on again if it was on at start, and the
     // settings store closed.
     void end();

@@ -17,6 +17,7 @@
 #include "exchange/ed807_import.h"
 #include "platform/files/record_file.h"
 #include "platform/runtime/picture.h"
+#include "tools/store_option.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ const char* const kUsage =
     "Usage:\n"
     "  pordex-export --from DD.MM.YYYY --to DD.MM.YYYY [--account N] [--dir HOME] FILE\n"
     "  pordex-export --read FILE [--load] [--dir HOME]\n"
+    "  (either with --server URL: the journal on the server, postgresql://user@host:5432/db;\n"
+    "  without it the variable PORDEX_SERVER names the server, else HOME's files are used)\n"
     "\n"
     "Writes the payment orders of the journal HOME/DATA/Rew.dat (HOME: default the current\n"
     "folder) dated from..to, from the payer's account N or from every account, into FILE in\n"
@@ -96,7 +99,8 @@ int main(int argc, char** argv) {
     // with its temporary file left behind; an interrupt removes that file before it ends.
     std::signal(SIGXFSZ, SIG_IGN);
     ex::AtomicFile::removeOnSignals({SIGINT, SIGTERM, SIGHUP});
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!pordex::tools::takeStoreOption(args, "pordex-export")) return 2;
     ex::ExportRequest request;
     std::filesystem::path folder, file, readFile;
     bool load = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "data/vo_codes.h"
 #include "exchange/ed807_import.h"
 #include "platform/files/flat_file.h"
+#include "tools/folder_transfer.h"
+#include "tools/store_option.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ const char* const kUsage =
     "  pordex-import [--dir FOLDER] --ed807 XMLFILE [--bl2 LISTFILE] [--force]\n"
     "  pordex-import [--dir FOLDER] --standard-recipients\n"
     "  pordex-import [--dir FOLDER] --vo-codes\n"
+    "  pordex-import --server URL --from-dir HOME | --to-dir HOME\n"
     "\n"
     "Loads each FLATFILE (fixed-length records, as supplied) into its data file under FOLDER\n"
     "(default: the current folder): DATA/Bik.dat, DATA/Mco.dat, ... or PRP. The data file is\n"
@@ -39,6 +43,11 @@ const char* const kUsage =
     "recipients, such as the single tax payment's; a list that holds any stays as it is.\n"
     "--vo-codes gives an empty VO codes' list (DATA/Knn.dat) the Bank of Russia's codes of\n"
     "currency operations shipped with the program; a list that holds any stays as it is.\n"
+    "--from-dir copies every data file of the working folder HOME to the server, --to-dir\n"
+    "copies every one from the server into HOME; each file is copied whole, replacing what the\n"
+    "other end held.\n"
+    "--server URL (postgresql://user@host:5432/pordex) works on the server's database instead\n"
+    "of the folder's files, in every mode; without it the variable PORDEX_SERVER is used.\n"
     "Exit status: 0 loaded, 1 not loaded, 2 a bad command (a folder or a device as input).\n";
 
 std::string upper(std::string s) {
@@ -63,11 +72,14 @@ const FileDesc* byFileName(const std::filesystem::path& p) {
 int main(int argc, char** argv) {
     pordex::requireLayouts();
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!pordex::tools::takeStoreOption(args, "pordex-import")) return 2;
     if (pordex::exchange::isEd807Import(args)) return pordex::exchange::runEd807Import(args);
     std::filesystem::path folder;
     bool append = false, exporting = false, allowEmpty = false;
     std::vector<std::string> files;
     bool standard = false, voCodes = false;
+    std::filesystem::path transferHome;
+    std::optional<pordex::tools::Transfer> transfer;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (pordex::exchange::takeFolderOption(args, i, folder)) continue;
         if (args[i] == "--help" || args[i] == "-h") {
@@ -83,12 +95,24 @@ int main(int argc, char** argv) {
             standard = true;
         } else if (args[i] == "--vo-codes") {
             voCodes = true;
+        } else if ((args[i] == "--from-dir" || args[i] == "--to-dir") && i + 1 < args.size()) {
+            transfer = args[i] == "--from-dir" ? pordex::tools::Transfer::ToServer
+                                               : pordex::tools::Transfer::ToFolder;
+            transferHome = args[++i];
         } else if (args[i].rfind("--", 0) == 0) {
             std::fprintf(stderr, "pordex-import: unknown option %s\n\n%s", args[i].c_str(), kUsage);
             return 2;
         } else {
             files.push_back(args[i]);
         }
+    }
+    if (transfer) {
+        if (standard || voCodes || !files.empty() || exporting || append || !folder.empty()) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        return pordex::tools::transferFolder(transferHome, pordex::files::defaultStore(),
+                                             *transfer);
     }
     if (voCodes) {
         if (standard || !files.empty() || exporting || append) {

@@ -15,6 +15,7 @@
 #include "app/ui/window_starts.h"
 #include "data/directory_files.h"
 #include "platform/files/record_file.h"
+#include "platform/files/store_location.h"
 #include "platform/runtime/date.h"
 #include "platform/system/drag_full_windows.h"
 #include "support/type_text.h"
@@ -94,6 +95,56 @@ TEST(ProgramEntry, BlanksTheGlobalsAndBuildsTheMainStoreOnceAfterTheSettings) {
     entry.end();
     EXPECT_FALSE(ui::iniMgr().isOpen());
     EXPECT_EQ(inits, 9);
+}
+
+// The settings' [Data] Server= puts the data on a server, PORDEX_SERVER over it; the frame's
+// status bar says which store the program works on, never with the password.
+TEST(ProgramEntry, TakesTheStoreFromTheSettingsAndTheFrameNamesIt) {
+    TempWorkdir work;
+    const char* old = std::getenv(files::kServerVariable);
+    const std::string kept = old ? old : "";
+    ::unsetenv(files::kServerVariable);
+    {
+        QSettings ini(QString::fromStdString(work.ini().string()), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Data/Server"),
+                     QStringLiteral("postgresql://buh:s3cret@db.office:5433/pordex"));
+    }
+    struct Case {
+        const char* env;
+        std::string server;
+        QString note;
+    };
+    const Case cases[] = {
+        {nullptr, "postgresql://buh:s3cret@db.office:5433/pordex",
+         QStringLiteral("Сервер: db.office:5433/pordex")},
+        {"postgresql://buh@other/journal", "postgresql://buh@other/journal",
+         QStringLiteral("Сервер: other:5432/journal")},
+    };
+    for (const Case& c : cases) {
+        if (c.env) ::setenv(files::kServerVariable, c.env, 1);
+        app::ProgramEntry entry;
+        entry.begin(work.ini());
+        EXPECT_EQ(files::defaultStore().server, c.server);
+        {
+            app::MainFrame frame(entry.mainThread());
+            EXPECT_EQ(frame.storeNote()->text(), c.note);
+        }
+        entry.end();
+    }
+    files::setDefaultStore({});
+    {
+        app::ProgramEntry entry;
+        ::unsetenv(files::kServerVariable);
+        QSettings(QString::fromStdString(work.ini().string()), QSettings::IniFormat).clear();
+        entry.begin(work.ini());
+        EXPECT_FALSE(files::defaultStore().onServer());
+        app::MainFrame frame(entry.mainThread());
+        EXPECT_EQ(frame.storeNote()->text(),
+                  QStringLiteral("Рабочая папка: ") +
+                      QString::fromStdString(std::filesystem::current_path().string()));
+        entry.end();
+    }
+    if (old) ::setenv(files::kServerVariable, kept.c_str(), 1);
 }
 
 // ------------------------------------------------------------------ the windows

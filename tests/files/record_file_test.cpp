@@ -23,6 +23,7 @@
 #include "platform/files/record_sql.h"
 #include "platform/runtime/codec.h"
 #include "support/file_rights.h"
+#include "support/pg_cluster.h"
 #include "support/temp_workdir.h"
 
 namespace pordex {
@@ -91,6 +92,21 @@ class RecordFileTest : public ::testing::Test {
     test::ErrorRecorder errors;
 };
 
+// The cases every store must pass alike: the files of a test live in its working folder, or in
+// a database of its own on the test process's private server.
+using test::StoreKind;
+
+class AnyStore : public RecordFileTest, public ::testing::WithParamInterface<StoreKind> {
+  protected:
+    void SetUp() override { ASSERT_TRUE(store.ready()) << store.why(); }
+
+    // Before the files a derived fixture holds, so that they go to the store too.
+    test::StoreFor store{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, AnyStore, ::testing::Values(StoreKind::Folder, StoreKind::Server),
+                         [](const auto& info) { return test::storeName(info.param); });
+
 // ---- bytes in, bytes out ------------------------------------------------------------------
 
 // Fills a record of any layout: every text byte position takes all 256 values over 256
@@ -131,7 +147,7 @@ const files::FileDesc& payersByNumber() {
     return d;
 }
 
-TEST_F(RecordFileTest, EveryLayoutKeepsEveryByte) {
+TEST_P(AnyStore, EveryLayoutKeepsEveryByte) {
     std::mt19937 rng(42);
     for (const files::FileDesc* d : {&prpFile(), &bikFile(), &polFile(), &mcoFile(), &kszFile(),
                                      &knnFile(), &kbpFile(), &bl2File(), &rewFile()}) {
@@ -185,7 +201,7 @@ TEST_F(RecordFileTest, TextIsStoredAsUtf8WithoutTrailingBlanksAndCheckedByTheSch
               SQLITE_OK);
 }
 
-TEST_F(RecordFileTest, AnAmountThatIsNotANumberIsRefused) {
+TEST_P(AnyStore, AnAmountThatIsNotANumberIsRefused) {
     RecordFile f(rewFile());
     ASSERT_TRUE(f.open());
     RewRecord r;
@@ -200,7 +216,7 @@ TEST_F(RecordFileTest, AnAmountThatIsNotANumberIsRefused) {
 
 // ---- keys ---------------------------------------------------------------------------------
 
-TEST_F(RecordFileTest, UniqueKeyRefusesASecondValueWithTheSystemsMessage) {
+TEST_P(AnyStore, UniqueKeyRefusesASecondValueWithTheSystemsMessage) {
     RecordFile f(kbpFile());
     ASSERT_TRUE(f.open());
     KbpRecord a, b;
@@ -234,7 +250,42 @@ TEST_F(RecordFileTest, UniqueKeyRefusesASecondValueWithTheSystemsMessage) {
     EXPECT_EQ(f.fetch(0, &key, &out), true);
 }
 
-TEST_F(RecordFileTest, ZeroAndBlankValuesAreStoredButOutsideTheirKey) {
+// A load goes in whole or not at all and names the record that was refused, also deep inside
+// a load the store adds many records at a time.
+TEST_P(AnyStore, ALoadRefusedByOneRecordAddsNoneAndNamesIt) {
+    RecordFile payers(kbpFile());
+    RecordFile orders(rewFile());
+    ASSERT_TRUE(payers.open());
+    ASSERT_TRUE(orders.open());
+    std::vector<KbpRecord> kbp(1200);
+    std::vector<RewRecord> rew(1200);
+    for (std::size_t i = 0; i < kbp.size(); ++i) kbp[i].NOMER = static_cast<SHORT>(i + 1);
+    for (std::size_t at : {std::size_t{0}, std::size_t{499}, std::size_t{500}, std::size_t{1199}}) {
+        SCOPED_TRACE(at);
+        std::vector<KbpRecord> dup = kbp;
+        dup[at].NOMER = dup[at == 0 ? 1 : 0].NOMER;
+        std::size_t failedAt = RecordFile::kNoRecord;
+        EXPECT_FALSE(payers.insertAll(dup.data(), dup.size(), &failedAt));
+        EXPECT_EQ(failedAt, at == 0 ? 1 : at);
+        EXPECT_EQ(payers.lastError(), files::ErrorCode::Duplicate);
+        EXPECT_EQ(payers.count(), 0);
+
+        std::vector<RewRecord> bad = rew;
+        bad[at].SUMMA = std::nan("");
+        failedAt = RecordFile::kNoRecord;
+        EXPECT_FALSE(orders.insertAll(bad.data(), bad.size(), &failedAt));
+        EXPECT_EQ(failedAt, at);
+        EXPECT_EQ(orders.count(), 0);
+    }
+    RowId last = 0;
+    ASSERT_TRUE(payers.insertAll(kbp.data(), kbp.size(), nullptr, &last));
+    EXPECT_EQ(payers.count(), 1200);
+    KbpRecord out;
+    ASSERT_EQ(payers.get(last, &out), true);
+    EXPECT_EQ(SHORT{out.NOMER}, 1200);
+}
+
+TEST_P(AnyStore, ZeroAndBlankValuesAreStoredButOutsideTheirKey) {
     RecordFile kbp(kbpFile());
     ASSERT_TRUE(kbp.open());
     KbpRecord k;
@@ -264,7 +315,7 @@ TEST_F(RecordFileTest, ZeroAndBlankValuesAreStoredButOutsideTheirKey) {
     EXPECT_TRUE(errors.reports().empty());
 }
 
-TEST_F(RecordFileTest, NocaseKeysFoldLatinAndCyrillic) {
+TEST_P(AnyStore, NocaseKeysFoldLatinAndCyrillic) {
     RecordFile f(kszFile());
     ASSERT_TRUE(f.open());
     for (const char* ks : {"abc", "СЧЕТА", "ABD", "Abb", "счет", "abc"}) {
@@ -297,7 +348,7 @@ constexpr files::KeyDesc nameKeys[] = {
     {.name = "KEY_1", .description = "Nam:KEY_1", .fields = {"NAME"}, .unique = true}};
 const files::FileDesc nameFile{"NAM", "DATA/Nam.dat", sizeof(NameRecord), nameFields, nameKeys};
 
-TEST_F(RecordFileTest, NocaseUniqueKeyRefusesTheSameNameInOtherCase) {
+TEST_P(AnyStore, NocaseUniqueKeyRefusesTheSameNameInOtherCase) {
     RecordFile f(nameFile);
     ASSERT_TRUE(f.open());
     NameRecord n;
@@ -315,7 +366,7 @@ TEST_F(RecordFileTest, NocaseUniqueKeyRefusesTheSameNameInOtherCase) {
 // Text keys order by the Windows-1251 bytes of the fixed-width field: a shorter text as if
 // blank padded (so a control byte after it comes first), Latin before Cyrillic, Ё and № where
 // the code page has them, case folded in both scripts. Ties stay in file order.
-TEST_F(RecordFileTest, TextKeysFollowTheCodePageWithBlankPaddingAndFolding) {
+TEST_P(AnyStore, TextKeysFollowTheCodePageWithBlankPaddingAndFolding) {
     const std::vector<std::string> ordered = {"ab\x01", "ab",     "AB", "ab!",  "abc",
                                               "Zebra",  "zeta",   "ёж", "Ёлка", "№5",
                                               "аист",   "Яблоко", "яма"};
@@ -354,7 +405,7 @@ TEST_F(RecordFileTest, TextKeysFollowTheCodePageWithBlankPaddingAndFolding) {
 // The journal's document numbers, within one date from the highest down: a leading number
 // (blanks and zeros before it aside) by its value, then the rest of the text, then the whole
 // text; texts without a number after all numbered ones.
-TEST_F(RecordFileTest, DocumentNumbersOrderByTheirValue) {
+TEST_P(AnyStore, DocumentNumbersOrderByTheirValue) {
     const std::vector<std::string> ascending = {" 7",   "007",   "7", "15", "15??", "15а", "762",
                                                 "2204", "99999", "",  "А1", "Я",    "б"};
     const std::vector<std::string> added = {"762", "Я",  "15а", "7",  "",      "2204", "007",
@@ -381,7 +432,7 @@ TEST_F(RecordFileTest, DocumentNumbersOrderByTheirValue) {
 }
 
 // A position that holds no record of the file is reported as such; the file stays open.
-TEST_F(RecordFileTest, APositionOfAnotherFileIsABadPosition) {
+TEST_P(AnyStore, APositionOfAnotherFileIsABadPosition) {
     RecordFile f(kbpFile());
     ASSERT_TRUE(f.open());
     KbpRecord k;
@@ -411,7 +462,7 @@ TEST_F(RecordFileTest, APositionOfAnotherFileIsABadPosition) {
     EXPECT_EQ(f.lastError(), files::ErrorCode::NotOpen);
 }
 
-TEST_F(RecordFileTest, FileOrderIsTheOrderOfAddingAlsoAfterDeletes) {
+TEST_P(AnyStore, FileOrderIsTheOrderOfAddingAlsoAfterDeletes) {
     RecordFile f(kbpFile());
     ASSERT_TRUE(f.open());
     std::vector<RowId> ids;
@@ -441,6 +492,47 @@ TEST_F(RecordFileTest, FileOrderIsTheOrderOfAddingAlsoAfterDeletes) {
               "Возникла ошибка (запись не найдена) при удалении записи из DATA/Kbp.dat файла.");
     EXPECT_EQ(errors.reports()[1].text,
               "Возникла ошибка (запись не найдена) при внесении изменений в файл DATA/Kbp.dat.");
+}
+
+// A change saved over a record that another connection changed or deleted since it was read is
+// refused, never silently written over it; without the record as read, the change is made.
+TEST_P(AnyStore, AChangeOverARecordChangedSinceItWasReadIsRefused) {
+    RecordFile mine(rewFile()), theirs(rewFile());
+    ASSERT_TRUE(mine.open());
+    ASSERT_TRUE(theirs.open());
+    RewRecord r;
+    r.DDD = 1;
+    r.N_DOK = "7";
+    r.SUMMA = 100;
+    RowId id = 0;
+    ASSERT_TRUE(mine.insert(&r, &id));
+    const RewRecord asRead = r;
+
+    RewRecord theirChange = r;
+    theirChange.SUMMA = 200;
+    ASSERT_TRUE(theirs.update(id, &theirChange, &asRead));
+    RewRecord myChange = r;
+    myChange.SUMMA = 300;
+    EXPECT_FALSE(files::okOrReport(mine.update(id, &myChange, &asRead), mine));
+    EXPECT_EQ(mine.lastError(), files::ErrorCode::Stale);
+    RewRecord stored;
+    ASSERT_EQ(mine.get(id, &stored), true);
+    EXPECT_EQ(double{stored.SUMMA}, 200.0);
+    // Read again, the change goes through.
+    EXPECT_TRUE(mine.update(id, &myChange, &stored));
+    ASSERT_TRUE(theirs.remove(id));
+    EXPECT_FALSE(files::okOrReport(mine.update(id, &myChange, &myChange), mine));
+    EXPECT_EQ(mine.lastError(), files::ErrorCode::Stale);
+
+    const auto reports = errors.reports();
+    ASSERT_EQ(reports.size(), 2u);
+    for (const auto& rep : reports) {
+        EXPECT_EQ(rep.title, "Запись не обновляется");
+        EXPECT_EQ(rep.text,
+                  "Возникла ошибка (запись изменена или удалена другой рабочей станцией) при "
+                  "внесении изменений в файл DATA/Rew.dat.");
+    }
+    EXPECT_EQ(mine.count(), 0);
 }
 
 // ---- ordered reading ------------------------------------------------------------------------
@@ -508,9 +600,10 @@ std::vector<RowId> ids(const std::vector<std::pair<RowId, RewRecord>>& rows, std
     return v;
 }
 
-class OrderedReading : public RecordFileTest {
+class OrderedReading : public AnyStore {
   protected:
     void SetUp() override {
+        AnyStore::SetUp();
         ASSERT_TRUE(file.open());
         std::mt19937 rng(7);
         const char* numbers[] = {"1", "2", "10", "9", "А1", "", "1", "Я"};
@@ -539,7 +632,11 @@ class OrderedReading : public RecordFileTest {
     std::vector<std::pair<RowId, RewRecord>> keyed;
 };
 
-TEST_F(OrderedReading, PagingThroughTheWholeKeyEitherWayMatchesTheModel) {
+INSTANTIATE_TEST_SUITE_P(Stores, OrderedReading,
+                         ::testing::Values(StoreKind::Folder, StoreKind::Server),
+                         [](const auto& info) { return test::storeName(info.param); });
+
+TEST_P(OrderedReading, PagingThroughTheWholeKeyEitherWayMatchesTheModel) {
     for (Direction d : {Direction::Forward, Direction::Backward}) {
         const bool back = d == Direction::Backward;
         std::vector<RowId> seen;
@@ -555,7 +652,7 @@ TEST_F(OrderedReading, PagingThroughTheWholeKeyEitherWayMatchesTheModel) {
     }
 }
 
-TEST_F(OrderedReading, ReadsFromAnyPlaceInEitherDirection) {
+TEST_P(OrderedReading, ReadsFromAnyPlaceInEitherDirection) {
     for (std::size_t i : {std::size_t{0}, std::size_t{1}, keyed.size() / 2, keyed.size() - 1}) {
         SCOPED_TRACE(i);
         const auto& [id, rec] = keyed[i];
@@ -569,7 +666,7 @@ TEST_F(OrderedReading, ReadsFromAnyPlaceInEitherDirection) {
     }
 }
 
-TEST_F(OrderedReading, LocatorStartsAtTheFirstRecordWithAKeyAtOrAfterTheValue) {
+TEST_P(OrderedReading, LocatorStartsAtTheFirstRecordWithAKeyAtOrAfterTheValue) {
     for (LONG v : {-5, -1, 1, 7, 20, 21}) {
         SCOPED_TRACE(v);
         RewRecord probe;
@@ -582,7 +679,7 @@ TEST_F(OrderedReading, LocatorStartsAtTheFirstRecordWithAKeyAtOrAfterTheValue) {
     }
 }
 
-TEST_F(OrderedReading, FileOrderAndPositionsOfDeletedRecords) {
+TEST_P(OrderedReading, FileOrderAndPositionsOfDeletedRecords) {
     const auto& all = model.all;
     EXPECT_EQ(ids(page(Order::file(), Position::first(), Direction::Forward, 1000)),
               ids(all, 0, all.size(), false));
@@ -600,7 +697,7 @@ TEST_F(OrderedReading, FileOrderAndPositionsOfDeletedRecords) {
               ids(keyed, k, 4, true));
 }
 
-TEST_F(OrderedReading, FilterRunsInsideTheReadAndPagesStayFull) {
+TEST_P(OrderedReading, FilterRunsInsideTheReadAndPagesStayFull) {
     auto isOne = [](const std::byte* rec) {
         RewRecord r;
         std::memcpy(static_cast<void*>(&r), rec, sizeof r);
@@ -996,7 +1093,7 @@ TEST_F(RecordFileTest, AFileThatCannotBeWrittenOpensReadOnlyWithANotice) {
             return 13;
         if (f.count() != 1 || readAll(f, Order::byKey(0)).size() != 1) return 14;
         RewRecord r2;
-        if (f.insert(&r2)) return 15;
+        if (files::okOrReport(f.insert(&r2), f)) return 15;
         if (errors.reports().size() != 2 || errors.reports()[1].title != "Ошибка добавления записи")
             return 16;
         return 0;
@@ -1031,7 +1128,7 @@ TEST_F(RecordFileTest, AFileThatCannotBeWrittenOpensReadOnlyWithANotice) {
 
 // ---- sharing ------------------------------------------------------------------------------
 
-TEST_F(RecordFileTest, TwoThreadsAndTwoProcessesAddingToOneFileLoseNothing) {
+TEST_P(AnyStore, TwoThreadsAndTwoProcessesAddingToOneFileLoseNothing) {
     constexpr int kEach = 100;
     auto add = [](int base) {
         RecordFile f(bl2File());
@@ -1431,7 +1528,7 @@ TEST_F(LockedReading, AReaderWithoutRightsIsToldTheFileAwaitsItsOwner) {
     auto reader = [this] {
         RecordFile f(bikFile());
         for (int i = 0; i < 3; ++i)  // every window's use tries again, the notice comes once
-            if (f.open()) return 10;
+            if (files::okOrReport(f.open(), f)) return 10;
         if (errors.ends() != 0) return 11;
         if (errors.titles() != std::vector<std::string>{"Файл ожидает владельца"}) return 12;
         if (errors.reports()[0].kind != ErrorKind::Notice) return 13;

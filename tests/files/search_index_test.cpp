@@ -19,6 +19,7 @@
 #include "platform/files/record_sql.h"
 #include "platform/files/text_filter.h"
 #include "platform/runtime/codec.h"
+#include "support/pg_cluster.h"
 #include "support/temp_workdir.h"
 
 namespace pordex {
@@ -102,8 +103,11 @@ std::string randomFragment(std::mt19937& rng, const std::vector<RewRecord>& recs
     return frag.substr(0, len);
 }
 
-class SearchIndex : public ::testing::Test {
+// The cases run over both stores: the server's index must find exactly what the folder's does.
+class SearchIndex : public ::testing::TestWithParam<test::StoreKind> {
   protected:
+    void SetUp() override { ASSERT_TRUE(store.ready()) << store.why(); }
+
     void fill(std::size_t n, unsigned seed) {
         ASSERT_TRUE(file.open());
         std::mt19937 rng(seed);
@@ -136,11 +140,22 @@ class SearchIndex : public ::testing::Test {
 
     test::TempWorkdir dir;
     test::ErrorRecorder errors;
+    test::StoreFor store{GetParam()};
     RecordFile file{rewFile()};
     std::vector<RewRecord> recs;
 };
 
-TEST_F(SearchIndex, RandomFragmentsFindWhatTestingEveryRecordFinds) {
+INSTANTIATE_TEST_SUITE_P(Stores, SearchIndex,
+                         ::testing::Values(test::StoreKind::Folder, test::StoreKind::Server),
+                         [](const auto& info) { return test::storeName(info.param); });
+
+// The folder's index itself: its table, its triggers, a writer killed over it.
+class LocalSearchIndex : public SearchIndex {};
+
+INSTANTIATE_TEST_SUITE_P(Folder, LocalSearchIndex, ::testing::Values(test::StoreKind::Folder),
+                         [](const auto& info) { return test::storeName(info.param); });
+
+TEST_P(SearchIndex, RandomFragmentsFindWhatTestingEveryRecordFinds) {
     fill(6000, 5);
     const std::size_t fields[] = {rewField("N_PLA"), rewField("BANK_PLA"), rewField("N_POL"),
                                   rewField("NAME")};
@@ -172,7 +187,7 @@ TEST_F(SearchIndex, RandomFragmentsFindWhatTestingEveryRecordFinds) {
 
 // A fragment long enough for the index that names a handful of records among many, and one
 // that names none: both read as a scan reads them, from every place.
-TEST_F(SearchIndex, RareAndMissingFragmentsFromEveryPlace) {
+TEST_P(SearchIndex, RareAndMissingFragmentsFromEveryPlace) {
     fill(3000, 9);
     RewRecord one;
     one.DDD = 20;
@@ -200,7 +215,7 @@ TEST_F(SearchIndex, RareAndMissingFragmentsFromEveryPlace) {
     EXPECT_EQ(rows[0].id, oneId);
 }
 
-TEST_F(SearchIndex, EveryKindOfChangeKeepsTheIndexInStep) {
+TEST_P(LocalSearchIndex, EveryKindOfChangeKeepsTheIndexInStep) {
     fill(500, 3);
     RewRecord r = recs[0];
     RowId id = 0;
@@ -225,7 +240,7 @@ TEST_F(SearchIndex, EveryKindOfChangeKeepsTheIndexInStep) {
 
 // A process killed while it changes the file, at any moment, leaves the index and the records
 // agreeing.
-TEST_F(SearchIndex, AKilledWriterNeverLeavesTheIndexOutOfStep) {
+TEST_P(LocalSearchIndex, AKilledWriterNeverLeavesTheIndexOutOfStep) {
     fill(200, 4);
     file.close();
     for (int round = 0; round < 3; ++round) {
@@ -258,7 +273,7 @@ TEST_F(SearchIndex, AKilledWriterNeverLeavesTheIndexOutOfStep) {
 
 // A file written without the index (by an earlier version) gets it when it is opened, with the
 // notice that its key is being rebuilt; one that can only be read is searched without it.
-TEST_F(SearchIndex, AFileWithoutTheIndexGetsItWhenOpened) {
+TEST_P(LocalSearchIndex, AFileWithoutTheIndexGetsItWhenOpened) {
     fill(300, 6);
     file.close();
     {

@@ -10,6 +10,7 @@
 #include "data/file_layouts.h"
 #include "platform/files/record_file.h"
 #include "platform/runtime/codec.h"
+#include "support/pg_cluster.h"
 #include "support/temp_workdir.h"
 
 namespace pordex {
@@ -60,9 +61,10 @@ TEST(ContainsFolded, FoldsEveryLetterPairOfTheCodePage) {
     }
 }
 
-class TextFilterRead : public ::testing::Test {
+class TextFilterRead : public ::testing::TestWithParam<test::StoreKind> {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(store.ready()) << store.why();
         ASSERT_TRUE(file.open());
         std::mt19937 rng(11);
         const char* names[] = {"ООО «Ромашка»", "ао «северный завод»", "ИП Сидоров",
@@ -95,13 +97,18 @@ class TextFilterRead : public ::testing::Test {
     }
 
     test::TempWorkdir dir;
+    test::StoreFor store{GetParam()};
     RecordFile file{rewFile()};
 };
+
+INSTANTIATE_TEST_SUITE_P(Stores, TextFilterRead,
+                         ::testing::Values(test::StoreKind::Folder, test::StoreKind::Server),
+                         [](const auto& info) { return test::storeName(info.param); });
 
 // Common fragments are found while following the key; rare ones after the store has given up
 // following it and passed through the table: both give exactly the records, in the order and
 // from the place, that the plain test gives.
-TEST_F(TextFilterRead, TheStoreFindsWhatThePlainTestFindsFromEveryPlace) {
+TEST_P(TextFilterRead, TheStoreFindsWhatThePlainTestFindsFromEveryPlace) {
     const TextFilter filters[] = {
         TextFilter(rewFile(), {{rewField("N_PLA"), cp("торг")}}),
         TextFilter(rewFile(), {{rewField("N_POL"), cp("единственный")}}),
@@ -132,7 +139,7 @@ TEST_F(TextFilterRead, TheStoreFindsWhatThePlainTestFindsFromEveryPlace) {
     }
 }
 
-TEST_F(TextFilterRead, RecordsOutsideTheKeyStayOutAndAllRareOnesAreFound) {
+TEST_P(TextFilterRead, RecordsOutsideTheKeyStayOutAndAllRareOnesAreFound) {
     const TextFilter rare(rewFile(), {{rewField("N_POL"), cp("ЕДИНСТВЕННЫЙ получатель")}});
     std::vector<Row> rows;
     ASSERT_TRUE(file.read(Order::byKey(0), Position::first(), Direction::Forward, 100, rows, rare));
@@ -151,7 +158,7 @@ TEST_F(TextFilterRead, RecordsOutsideTheKeyStayOutAndAllRareOnesAreFound) {
 }
 
 // The function the store runs reads back every byte of the code page from the stored UTF-8.
-TEST_F(TextFilterRead, EveryByteOfTheCodePageIsMatchedInTheStore) {
+TEST_P(TextFilterRead, EveryByteOfTheCodePageIsMatchedInTheStore) {
     RewRecord r;
     r.DDD = 1;
     for (int c = 0x20; c < 0x100; ++c)

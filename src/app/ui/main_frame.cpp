@@ -4,15 +4,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <filesystem>
 
 #include "app/ui/sign_on.h"
 #include "app/ui/window_starts.h"
 #include "exchange/ui/ed807_load_window.h"
 #include "platform/files/error_manager.h"
+#include "platform/files/store_location.h"
+#include "platform/system/qt_text.h"
 #include "platform/ui/printer_setup.h"
 #include "platform/ui/settings_store.h"
 #include "platform/ui/window_procedure.h"
@@ -42,6 +46,16 @@ class Wallpaper : public QWidget {
   private:
     QPixmap image_;
 };
+
+// Which data the program works on, so that a station never mistakes its own folder for the
+// office's server: "Сервер: host:5432/pordex" or "Рабочая папка: /home/buh/pordex".
+QString storeCaption() {
+    const files::Store store = files::defaultStore();
+    if (store.onServer()) return QStringLiteral("Сервер: ") + qs(files::storeName(store));
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::current_path(ec);
+    return QStringLiteral("Рабочая папка: ") + qs(ec ? std::string(".") : folder.string());
+}
 
 }  // namespace
 
@@ -75,6 +89,9 @@ MainFrame::MainFrame(WindowThread& mainThread)
     loadDirectory_->setStatusTip(QStringLiteral("Load the Bank of Russia's bank directory"));
 
     statusBar()->setSizeGripEnabled(true);
+    store_ = new QLabel(storeCaption(), this);
+    store_->setObjectName(QStringLiteral("?Store"));
+    statusBar()->addPermanentWidget(store_);
 
     connect(printerSetup_, &QAction::triggered, this, [this] { ui::openPrinterSetup(this); });
     connect(exit_, &QAction::triggered, this, &QWidget::close);

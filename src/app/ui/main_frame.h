@@ -7,6 +7,7 @@
 #include "platform/ui/dialog_units.h"
 
 class QAction;
+class QLabel;
 
 namespace pordex::app {
 
@@ -26,6 +27,8 @@ class MainFrame : public QMainWindow {
     QAction* exitItem() const { return exit_; }
     QAction* signOnItem() const { return signOn_; }
     QAction* loadDirectoryItem() const { return loadDirectory_; }
+    // The status bar's note of the store in use: the working folder or the server.
+    QLabel* storeNote() const { return store_; }
 
     // Ends the program: every window closes, then the frame; `status` is the exit status.
     void endProgram(int status);
@@ -50,6 +53,7 @@ class MainFrame : public QMainWindow {
     QAction* exit_ = nullptr;
     QAction* signOn_ = nullptr;
     QAction* loadDirectory_ = nullptr;
+    QLabel* store_ = nullptr;
     int status_ = 0;
     bool closing_ = false;
 };

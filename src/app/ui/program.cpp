@@ -10,6 +10,7 @@
 #include "lists/ui/kbp_tab.h"
 #include "lists/ui/pol_tab.h"
 #include "orders/ui/rew_tab.h"
+#include "platform/files/store_location.h"
 #include "platform/report/window_support.h"
 #include "platform/ui/message_boxes.h"
 #include "platform/ui/platform_setup.h"
@@ -49,6 +50,17 @@ int runProgram(const std::filesystem::path& settingsFile) {
 
     ProgramEntry entry;
     entry.begin(settingsFile);
+    // With the data on a server the program never starts half-connected: the store is opened
+    // before any window, and a server that cannot be reached ends the program with the store's
+    // message once the user has read it.
+    if (files::defaultStore().onServer()) {
+        ui::installMessageBoxes(files::globalErrors(), [] { QCoreApplication::exit(1); });
+        if (!entry.openStore()) {
+            const int status = ui::fatalPending() ? QApplication::exec() : 1;
+            entry.end();
+            return status ? status : 1;
+        }
+    }
     int status = 0;
     {
         MainFrame frame(entry.mainThread());

@@ -89,16 +89,14 @@ bool FileManagerBase::fetch(int key) {
     RowId id = 0;
     // The key value is taken from the buffer before the record found overwrites it.
     if (!found(file_->fetch(key, buffer_, buffer_, &id))) return false;
-    hasCurrent_ = true;
-    current_ = id;
+    current(id);
     return true;
 }
 
 bool FileManagerBase::reget(RowId id) {
     if (!use()) return false;
     if (!found(file_->get(id, buffer_))) return false;
-    hasCurrent_ = true;
-    current_ = id;
+    current(id);
     return true;
 }
 
@@ -110,16 +108,18 @@ bool FileManagerBase::insert() {
         return false;
     }
     lastStatus_ = Status::Ok;
-    hasCurrent_ = true;
-    current_ = id;
+    current(id);
     return true;
 }
 
 bool FileManagerBase::update() {
     if (!use()) return false;
-    // Without a current record the store finds nothing to change and says so.
-    const bool ok = shown(file_->update(hasCurrent_ ? current_ : 0, buffer_));
+    // Without a current record the store finds nothing to change and says so. The record as it
+    // was read goes along: a change another station made meanwhile is not overwritten.
+    const bool ok = shown(file_->update(hasCurrent_ ? current_ : 0, buffer_,
+                                        hasCurrent_ && !asRead_.empty() ? asRead_.data() : nullptr));
     lastStatus_ = ok ? Status::Ok : Status::Failed;
+    if (ok) current(current_);
     return ok;
 }
 
@@ -198,8 +198,13 @@ bool FileManagerBase::found(const Result<bool>& result) {
 void FileManagerBase::load(const Row& row) {
     if (!buffer_ || row.bytes.size() != desc_->recordSize) return;
     std::memcpy(buffer_, row.bytes.data(), row.bytes.size());
+    current(row.id);
+}
+
+void FileManagerBase::current(RowId id) {
     hasCurrent_ = true;
-    current_ = row.id;
+    current_ = id;
+    asRead_.assign(buffer_, buffer_ + desc_->recordSize);
 }
 
 void FileManagerBase::prime(bool keep) {

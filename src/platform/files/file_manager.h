@@ -118,6 +118,8 @@ class FileManagerBase {
     }
     // Takes a fetch's outcome into lastStatus_; true when a record was found.
     bool found(const Result<bool>& result);
+    // The buffer now holds the record `id` as the store has it.
+    void current(RowId id);
 
     const FileDesc* desc_ = nullptr;
     std::byte* buffer_ = nullptr;
@@ -127,6 +129,7 @@ class FileManagerBase {
     int holders_ = 0;
     bool hasCurrent_ = false;
     RowId current_ = 0;
+    std::vector<std::byte> asRead_;  // the current record as it was read or last written
     Status lastStatus_ = Status::Ok;
     Order order_;
     Position position_;

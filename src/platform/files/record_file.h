@@ -79,6 +79,7 @@ enum class ErrorCode {
     BadValue,     // a field value the file cannot hold (a REAL that is not a number)
     NotOpen,      // the file is not open
     BadPosition,  // a read from a position that holds no record of this file
+    Stale,        // a change over a record another connection changed or deleted since it was read
     Failed,       // any other failure of the store
 };
 

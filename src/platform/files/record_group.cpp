@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/files/pg_file.h"
 #include "platform/files/record_codec.h"
 #include "platform/files/record_messages.h"
 #include "platform/files/record_schema.h"
@@ -127,6 +128,8 @@ GroupResult fill(Db& d, std::size_t part, const GroupPart& p) {
 
 GroupResult replaceTogether(std::span<GroupPart> parts, ErrorManager& errors) {
     if (parts.empty()) return succeeded();
+    if (const Store store = defaultStore(); store.onServer())
+        return replaceTogetherOnServer(parts, store.server, errors);
     // Each file as its own opening makes it: created, converted, its keys rebuilt.
     for (std::size_t i = 0; i < parts.size(); ++i) {
         RecordFile f(*parts[i].desc, errors);

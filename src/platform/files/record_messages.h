@@ -57,6 +57,8 @@ inline constexpr std::string_view kNotOpenText = "файл не открыт";
 inline constexpr std::string_view kBusyText = "файл занят другим пользователем";
 inline constexpr std::string_view kNotFoundText = "запись не найдена";
 inline constexpr std::string_view kBadPositionText = "неверная позиция";
+inline constexpr std::string_view kStaleText =
+    "запись изменена или удалена другой рабочей станцией";
 
 // A message of the layer: its title and the text to fill in.
 struct Message {

@@ -100,6 +100,7 @@ struct Change {
     int duplicateKey = -1;  // the unique key that refused the record
     std::string text;       // replaces the description of rc
     bool stopped = false;   // given up by the caller: undone, nothing shown
+    bool stale = false;     // the record was changed or deleted since it was read
 };
 
 // Waits up to `ms` for a lock another connection holds (0: not at all).

@@ -86,6 +86,28 @@ Change insertRow(SqliteFile::Impl& impl, const FileDesc& desc, const std::byte* 
     return c;
 }
 
+// Whether record `id` still holds `asRead`, inside the write transaction, so that no other
+// connection can change it between the test and the change.
+Change unchangedSince(SqliteFile::Impl& impl, const FileDesc& desc, RowId id, const void* asRead) {
+    Change c;
+    sqlite3_stmt* st = impl.prepare(impl.getSql, c.rc);
+    if (!st) return c;
+    StmtUse use(st);
+    c.rc = sqlite3_bind_int64(st, 1, id);
+    if (c.rc == SQLITE_OK) c.rc = sqlite3_step(st);
+    if (c.rc == SQLITE_ROW) {
+        decodeRow(st, 1, desc, impl.scratch.data());
+        c.rc = SQLITE_OK;
+        if (std::memcmp(impl.scratch.data(), asRead, desc.recordSize) == 0) return c;
+    } else if (c.rc != SQLITE_DONE) {
+        return c;
+    }
+    c.rc = SQLITE_ABORT;
+    c.stale = true;
+    c.text = kStaleText;
+    return c;
+}
+
 }  // namespace
 
 bool SqliteFile::transact(const Message& failure, const std::function<Change()>& body) {
@@ -123,7 +145,8 @@ bool SqliteFile::transact(const Message& failure, const std::function<Change()>&
         lastErrorText_ = kNotOpenText;
     } else {
         auto [code, text] = describe(c.rc, impl_->db);
-        lastError_ = c.rc == SQLITE_NOTFOUND   ? ErrorCode::NotFound
+        lastError_ = c.stale                   ? ErrorCode::Stale
+                     : c.rc == SQLITE_NOTFOUND ? ErrorCode::NotFound
                      : c.rc == SQLITE_MISMATCH ? ErrorCode::BadValue
                                                : code;
         lastErrorText_ = c.text.empty() ? text : c.text;
@@ -163,7 +186,7 @@ bool SqliteFile::insertFrom(const RecordSource& source, bool replace, std::size_
     });
 }
 
-bool SqliteFile::update(RowId id, const void* record, const void* /*asRead*/) {
+bool SqliteFile::update(RowId id, const void* record, const void* asRead) {
     const auto* rec = static_cast<const std::byte*>(record);
     return transact({kPutTitle, kPutText}, [&] {
         Change c;
@@ -171,6 +194,7 @@ bool SqliteFile::update(RowId id, const void* record, const void* /*asRead*/) {
             c.rc = SQLITE_MISMATCH;
             return c;
         }
+        if (asRead && (c = unchangedSince(*impl_, desc_, id, asRead)).rc != SQLITE_OK) return c;
         sqlite3_stmt* st = impl_->prepare(impl_->updateSql, c.rc);
         if (!st) return c;
         StmtUse use(st);
