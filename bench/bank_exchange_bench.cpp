@@ -99,7 +99,11 @@ void BM_ReadBack(benchmark::State& state) {
     journal(static_cast<int>(state.range(0)));
     if (!std::filesystem::exists("1c_to_kl.txt")) {
         Dictionary dct;
-        exchange::exportJournal(dct, wholeRange());
+        const exchange::ExportResult written = exchange::exportJournal(dct, wholeRange());
+        if (written.status != exchange::ExportResult::Status::Written) {
+            state.SkipWithError(written.summary().c_str());
+            return;
+        }
     }
     bench::PeakMemory peak;
     std::size_t orders = 0;

@@ -37,7 +37,7 @@ struct ExportFailure {
     std::string message;
 };
 
-struct ExportResult {
+struct [[nodiscard]] ExportResult {
     enum class Status {
         Written,    // the file holds every order that passed (some may have failed)
         Nothing,    // no order to write: none in the range, or none passed; no file written

@@ -50,7 +50,7 @@ std::string exchangeDate(LONG date);
 // as such whatever its "Кодировка" line says. Fields the file does not carry are blank, except
 // REW:N_D = "N" and REW:DDD from the date, as a new order gets them, and the VAT rate, which
 // is read from the VAT phrase of the purpose ("-1" when there is none).
-struct ReadResult {
+struct [[nodiscard]] ReadResult {
     bool ok = false;
     std::string message;            // UTF-8, when not ok: what is wrong and on which line
     std::vector<RewRecord> orders;  // by the readers that collect them

@@ -40,7 +40,7 @@ struct Ed807Summary {
     std::vector<std::string> skipped;  // entries left out and why (UTF-8)
 };
 
-struct Ed807LoadResult {
+struct [[nodiscard]] Ed807LoadResult {
     bool ok = false;
     std::string message;    // UTF-8: why nothing was loaded; empty when ok
     bool notAFile = false;  // the input is a folder or a device

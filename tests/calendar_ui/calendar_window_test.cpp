@@ -71,7 +71,7 @@ class CalendarWindowTest : public test::UiTest {
     void expectShows(LONG date) {
         EXPECT_EQ(w_->state().lastDate(), date);
         EXPECT_EQ(shownCircledDay(), DAY(date));
-        EXPECT_EQ(label("?LASTDATE")->text(), d4(date));
+        EXPECT_EQ(label(CalendarWindow::kDateLine)->text(), d4(date));
         EXPECT_EQ(w_->yearList()->currentText(), QString::number(YEAR(date)));
         EXPECT_EQ(w_->monthList()->currentText(),
                   QStringLiteral("%1").arg(MONTH(date), 2, 10, QLatin1Char('0')));
@@ -106,7 +106,7 @@ TEST_F(CalendarWindowTest, OpensOnTheCallersDateWithTheDayCircled) {
     EXPECT_EQ(w_->cell(32)->text(), "31");
     EXPECT_EQ(w_->cell(33)->text(), "");
     EXPECT_EQ(w_->cell(15)->palette().color(QPalette::WindowText), kNavy);
-    EXPECT_EQ(QApplication::focusWidget(), w_->control("?OKBUTTON"));
+    EXPECT_EQ(QApplication::focusWidget(), w_->control(CalendarWindow::kChoose));
     EXPECT_EQ(w_->monthList()->count(), 12);
     // 1905 to 2105, each year once, though the steps of 365 days land twice in some.
     ASSERT_EQ(w_->yearList()->count(), 201);
@@ -152,17 +152,12 @@ TEST_F(CalendarWindowTest, NoDateOpensOnToday) {
 
 TEST_F(CalendarWindowTest, ButtonsCarryTheirIconsAndTips) {
     open(DATE(3, 15, 2005));
-    const std::pair<const char*, const char*> tips[] = {
-        {"?OKBUTTON", "Выбрать"},
-        {"?CANCEL", "Выход без выбора даты"},
-        {"?PREVIOUSYEAR", "Предыдущий год"},
-        {"?NEXTYEAR", "Следующий год"},
-        {"?PREVIOUSMONTH", "Предыдущий месяц"},
-        {"?NEXTMONTH", "Следующий месяц"},
-        {"?PREVIOUSWEEK", "Предыдущая неделя"},
-        {"?NEXTWEEK", "Следующая неделя"},
-        {"?PREVIOUSDAY", "Предыдущий день"},
-        {"?NEXTDAY", "Следующий день"},
+    const std::pair<std::string_view, const char*> tips[] = {
+        {CalendarWindow::kChoose, "Выбрать"},   {CalendarWindow::kLeave, "Выход без выбора даты"},
+        {"?PREVIOUSYEAR", "Предыдущий год"},    {"?NEXTYEAR", "Следующий год"},
+        {"?PREVIOUSMONTH", "Предыдущий месяц"}, {"?NEXTMONTH", "Следующий месяц"},
+        {"?PREVIOUSWEEK", "Предыдущая неделя"}, {"?NEXTWEEK", "Следующая неделя"},
+        {"?PREVIOUSDAY", "Предыдущий день"},    {"?NEXTDAY", "Следующий день"},
         {"?TODAYBUTTON", "Сегодняшний день"},
     };
     for (auto [name, tip] : tips) {
@@ -229,9 +224,9 @@ TEST_F(CalendarWindowTest, LeavingChoosesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         open(DATE(3, 15, 2005));
-        QTest::keyClick(w_->control("?OKBUTTON"), Qt::Key_Right);
+        QTest::keyClick(w_->control(CalendarWindow::kChoose), Qt::Key_Right);
         const std::string how = c.how;
-        if (how == "Esc") QTest::keyClick(w_->control("?OKBUTTON"), Qt::Key_Escape);
+        if (how == "Esc") QTest::keyClick(w_->control(CalendarWindow::kChoose), Qt::Key_Escape);
         if (how == "button") QTest::mouseClick(w_->control("?CANCEL"), Qt::LeftButton);
         if (how == "close box") w_->close();
         ASSERT_TRUE(choice_);
@@ -306,7 +301,7 @@ TEST_F(CalendarWindowTest, ThePlaceIsKeptInItsSection) {
     open(DATE(3, 15, 2005));
     w_->move(w_->pos() + QPoint(30, 20));
     const QPoint moved = w_->pos();
-    QTest::keyClick(w_->control("?OKBUTTON"), Qt::Key_Escape);
+    QTest::keyClick(w_->control(CalendarWindow::kChoose), Qt::Key_Escape);
     flush();
     EXPECT_TRUE(ui::iniMgr().value("Calendar", "XPos").has_value());
     EXPECT_TRUE(ui::iniMgr().value("Calendar", "YPos").has_value());

@@ -303,6 +303,7 @@ TEST_F(BrowseListTest, AReadThatFailsKeepsTheRowsAndTheHighlightedRow) {
 
 // A list in key order with a step locator and a record test, the way the journal uses it.
 struct RewListWindow : ProgramWindow<ui::WindowProcedure> {
+    static constexpr std::string_view kPayer = "?REW:N_PLA";  // the detail under the list
     static const std::vector<ui::ControlDecl>& controls() {
         static const std::vector<ui::ControlDecl> c = {
             {.kind = ControlKind::List,
@@ -317,7 +318,7 @@ struct RewListWindow : ProgramWindow<ui::WindowProcedure> {
                          {.header = "Дата", .field = "REW:D_DOK", .picture = "d6", .width = 44}},
              .locator = true},
             {.kind = ControlKind::String,
-             .name = "?REW:N_PLA",
+             .name = kPayer,
              .x = 0,
              .y = 152,
              .w = 300,
@@ -327,11 +328,11 @@ struct RewListWindow : ProgramWindow<ui::WindowProcedure> {
     }
     RewListWindow(WindowThread& t)
         : ProgramWindow(t, nullptr,
-                          {.procedure = "rew_tab",
-                           .title = "Журнал",
-                           .w = 300,
-                           .h = 162,
-                           .controls = controls()}) {}
+                        {.procedure = "rew_tab",
+                         .title = "Журнал",
+                         .w = 300,
+                         .h = 162,
+                         .controls = controls()}) {}
     ui::BrowseList* list() const { return controlAs<ui::BrowseList>("?LIST"); }
     void init() override { dct().Relate.REW.open(); }
     void kill() override { dct().Relate.REW.close(); }
@@ -367,7 +368,7 @@ TEST_F(BrowseListTest, KeyOrderTieBreakLocatorAndRecordTest) {
     // Newest first; one date from the highest number down; DDD = 0 is outside the key.
     EXPECT_EQ(nDoks(), (std::vector<std::string>{"3", "2", "1", "4"}));
     // The detail shows the highlighted record from the buffer.
-    EXPECT_EQ(w->controlAs<QLabel>("?REW:N_PLA")->text(), QStringLiteral("ООО Ромашка"));
+    EXPECT_EQ(w->controlAs<QLabel>(RewListWindow::kPayer)->text(), QStringLiteral("ООО Ромашка"));
 
     // The step locator: "2" goes to the first record whose DDD is at or after 2.
     QTest::keyClick(l->view(), Qt::Key_2);

@@ -185,7 +185,7 @@ std::vector<ControlDecl> build() {
                      .h = 10});
     }
     c.push_back({.kind = ControlKind::String,  // 61
-                 .name = "?LASTDATE",
+                 .name = CalendarWindow::kDateLine,
                  .x = 13,
                  .y = 3,
                  .w = 108,

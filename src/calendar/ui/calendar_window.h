@@ -33,6 +33,7 @@ class CalendarWindow : public ui::WindowProcedure {
     static constexpr std::string_view kChoose = "?OKBUTTON";  // chooses the date circled
     static constexpr std::string_view kLeave = "?CANCEL";     // ends without a choice
     static constexpr std::string_view kFirstDay = "?FIRSTDAY";
+    static constexpr std::string_view kDateLine = "?LASTDATE";  // the circled date, in words
 
     static ui::WindowDecl decl();
 

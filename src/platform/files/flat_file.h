@@ -12,7 +12,7 @@ namespace pordex::files {
 // Files supplied from outside come as plain fixed-length records laid end to end (record
 // length from the file description, numbers little-endian, texts Windows-1251), and go in and
 // out of a record file byte for byte.
-struct FlatResult {
+struct [[nodiscard]] FlatResult {
     bool ok = false;
     std::size_t records = 0;  // records read or written
     std::string message;      // what went wrong (UTF-8), empty when ok

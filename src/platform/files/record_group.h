@@ -14,7 +14,7 @@ struct GroupPart {
     RecordFile::RecordSource source;
 };
 
-struct GroupResult {
+struct [[nodiscard]] GroupResult {
     static constexpr std::size_t kNoPart = static_cast<std::size_t>(-1);
 
     bool ok = false;
