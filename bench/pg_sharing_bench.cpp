@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "must.h"
 #include "data/file_layouts.h"
+#include "must.h"
 #include "platform/files/record_file.h"
 #include "support/pg_cluster.h"
 #include "support/sample_orders.h"

@@ -25,7 +25,8 @@ bool copyFile(RecordFile& from, RecordFile& to, std::size_t& copied) {
     const auto source = [&](std::byte* buffer, std::size_t max) -> std::size_t {
         rows.clear();
         if (!files::okOrReport(
-                from.read(files::Order::file(), next, files::Direction::Forward, max, rows), from)) {
+                from.read(files::Order::file(), next, files::Direction::Forward, max, rows),
+                from)) {
             readFailed = true;
             return files::kStopLoad;
         }

@@ -116,8 +116,9 @@ bool FileManagerBase::update() {
     if (!use()) return false;
     // Without a current record the store finds nothing to change and says so. The record as it
     // was read goes along: a change another station made meanwhile is not overwritten.
-    const bool ok = shown(file_->update(hasCurrent_ ? current_ : 0, buffer_,
-                                        hasCurrent_ && !asRead_.empty() ? asRead_.data() : nullptr));
+    const bool ok =
+        shown(file_->update(hasCurrent_ ? current_ : 0, buffer_,
+                            hasCurrent_ && !asRead_.empty() ? asRead_.data() : nullptr));
     lastStatus_ = ok ? Status::Ok : Status::Failed;
     if (ok) current(current_);
     return ok;
