@@ -315,21 +315,6 @@ void PgFile::clearWaiting() {
     impl_->waiting = false;
 }
 
-bool PgFile::holdBack() {
-    if (impl_->lockWait == LockWait::Poll) {
-        const auto now = std::chrono::steady_clock::now();
-        if (!impl_->busySince) impl_->busySince = now;
-        if (now - *impl_->busySince < std::chrono::seconds(kLockRecoverySeconds)) {
-            impl_->waiting = true;
-            lastError_ = ErrorCode::Locked;
-            lastErrorText_ = kBusyText;
-            return true;
-        }
-    }
-    impl_->busySince.reset();
-    return false;
-}
-
 bool PgFile::open() {
     if (isOpen()) return true;
     lastError_ = ErrorCode::None;
@@ -465,7 +450,7 @@ bool PgFile::open() {
             c.close();
             lastError_ = ErrorCode::Locked;
             lastErrorText_ = kBusyText;
-            if (holdBack() || impl_->lockWait == LockWait::Poll) {
+            if (holdBack(*impl_) || impl_->lockWait == LockWait::Poll) {
                 impl_->waiting = true;
                 return false;
             }

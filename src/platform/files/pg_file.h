@@ -79,8 +79,6 @@ class PgFile final : public RecordBackend {
   private:
     bool transact(std::string_view title, std::string_view text,
                   const std::function<pg::Change()>& body);
-    // A lock another station holds: whether the operation is held back (LockWait::Poll).
-    bool holdBack();
     void readFailed(ErrorCode code, const std::string& text);
     // The connection is there, or comes back; false (reported as a read failure) when not.
     bool reachable();

@@ -38,16 +38,13 @@ void decodeRow(const Result& r, int row, const FileDesc& desc, std::byte* out);
 
 }  // namespace pg
 
-struct PgFile::Impl {
+struct PgFile::Impl : LockWaitState {
     std::string server;
     pg::Conn conn;
     bool open = false;
     bool readOnly = false;
     bool trigram = false;  // the table has its search index
     bool reading = false;  // a snapshot of beginReading() is open
-    LockWait lockWait = LockWait::Block;
-    std::optional<std::chrono::steady_clock::time_point> busySince;
-    bool waiting = false;
     std::string getSql;
     std::vector<std::byte> scratch;
 };

@@ -181,16 +181,11 @@ bool PgFile::transact(std::string_view title, std::string_view text,
         if (c.text.empty()) c.text = conn.why();
     }
     const std::string name = displayName();
-    if (c.duplicateKey >= 0) {
-        lastError_ = ErrorCode::Duplicate;
-        lastErrorText_ = desc_.keys[static_cast<std::size_t>(c.duplicateKey)].description;
-        report(ErrorKind::Notice, kDupTitle, fill(kDupText, name, {}, lastErrorText_));
-        return false;
-    }
+    if (c.duplicateKey >= 0) return refusedByKey(c.duplicateKey);
     if (c.code == ErrorCode::Locked) {
         // The record is held by another station past the lock-recovery time; polling, the
         // change is held back for as long as the caller keeps trying.
-        if (holdBack() || impl_->lockWait == LockWait::Poll) {
+        if (holdBack(*impl_) || impl_->lockWait == LockWait::Poll) {
             impl_->waiting = true;
             return false;
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/files/record_messages.h"
 #include "platform/files/server_file.h"
 #include "platform/files/sqlite_file.h"
 
@@ -89,6 +90,29 @@ void RecordBackend::report(ErrorKind kind, std::string_view title, std::string_v
     showPending(pending_.size());
     fatal_ = Reason{std::string(title), std::string(text) + std::string(kFatalSuffix), true};
     errors_.report(kind, title, text, status_);
+}
+
+bool RecordBackend::holdBack(LockWaitState& wait) {
+    if (wait.lockWait == LockWait::Poll) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!wait.busySince) wait.busySince = now;
+        if (now - *wait.busySince < std::chrono::seconds(kLockRecoverySeconds)) {
+            wait.waiting = true;
+            lastError_ = ErrorCode::Locked;
+            lastErrorText_ = detail::kBusyText;
+            return true;
+        }
+    }
+    wait.busySince.reset();
+    return false;
+}
+
+bool RecordBackend::refusedByKey(int key) {
+    lastError_ = ErrorCode::Duplicate;
+    lastErrorText_ = desc_.keys[static_cast<std::size_t>(key)].description;
+    report(ErrorKind::Notice, detail::kDupTitle,
+           detail::fill(detail::kDupText, displayName(), {}, lastErrorText_));
+    return false;
 }
 
 void RecordBackend::showPending(std::size_t count) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -109,6 +110,14 @@ inline constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
 // Waiting time for a lock held by another connection before it counts as failure.
 inline constexpr int kLockRecoverySeconds = 10;
 
+// How a store waits for a lock another connection holds: blocking or polling, since when a
+// polling caller has been meeting it, and whether the last operation was held back.
+struct LockWaitState {
+    LockWait lockWait = LockWait::Block;
+    std::optional<std::chrono::steady_clock::time_point> busySince;
+    bool waiting = false;
+};
+
 // One data file as one store keeps it. RecordFile below says what each operation does; a store
 // implements them all with the same meaning and reports its failures with the same messages,
 // so that no caller learns which store it talks to.
@@ -166,6 +175,11 @@ class RecordBackend {
     // in the same way. A fatal one is shown at once, since it ends the program; the others wait
     // for settle().
     void report(ErrorKind kind, std::string_view title, std::string_view text);
+    // The operation met a lock: whether it is held back (polling, within the lock-recovery
+    // time), with the wait accounted for.
+    bool holdBack(LockWaitState& wait);
+    // A change the unique key `key` refused, reported with the key's description. False.
+    bool refusedByKey(int key);
 
     const FileDesc& desc_;
     ErrorManager& errors_;

@@ -222,21 +222,6 @@ void SqliteFile::clearWaiting() {
     impl_->waiting = false;
 }
 
-bool SqliteFile::holdBack() {
-    if (impl_->lockWait == LockWait::Poll) {
-        const auto now = std::chrono::steady_clock::now();
-        if (!impl_->busySince) impl_->busySince = now;
-        if (now - *impl_->busySince < std::chrono::seconds(kLockRecoverySeconds)) {
-            impl_->waiting = true;
-            lastError_ = ErrorCode::Locked;
-            lastErrorText_ = kBusyText;
-            return true;
-        }
-    }
-    impl_->busySince.reset();
-    return false;
-}
-
 bool SqliteFile::heldBack(int beginRc) {
     impl_->waiting = false;
     if ((beginRc & 0xff) == SQLITE_BUSY) {
@@ -248,7 +233,7 @@ bool SqliteFile::heldBack(int beginRc) {
             lastErrorText_ = kBusyText;
             return true;
         }
-        return holdBack();
+        return holdBack(*impl_);
     }
     impl_->busySince.reset();
     return false;
@@ -273,7 +258,7 @@ void SqliteFile::ownerAwaited() {
 // the program: polling, the attempt is held back for as long as the caller keeps trying (it asks
 // its user); blocking, the open fails with the notice of a held file.
 bool SqliteFile::lockedOut(int rc, const std::string& text) {
-    if (holdBack() || impl_->lockWait == LockWait::Poll) {
+    if (holdBack(*impl_) || impl_->lockWait == LockWait::Poll) {
         impl_->waiting = true;
         lastError_ = ErrorCode::Locked;
         lastErrorText_ = kBusyText;
@@ -354,7 +339,7 @@ bool SqliteFile::open() {
             impl_->readOnly = sqlite3_db_readonly(impl_->db, "main") == 1;
             f = inspect(impl_->db, desc_, impl_->readOnly, keysOk, version, reshape, &searchAmiss);
             if (isBusy(f.rc)) {
-                if (holdBack()) return heldBack();
+                if (holdBack(*impl_)) return heldBack();
                 if (!impl_->readOnly) {
                     impl_->readOnlyByLock = true;
                     // Still locked after the recovery time: go on reading only.

@@ -68,8 +68,6 @@ class SqliteFile final : public RecordBackend {
     // Runs `body` as one write transaction: begun (or held back), committed or undone; a failure
     // is reported with the title and text of `failure`.
     bool transact(const detail::Message& failure, const std::function<detail::Change()>& body);
-    // The operation met a lock: whether it is held back, with the wait accounted for.
-    bool holdBack();
     // The same after an attempt to take the write lock that ended with `beginRc`.
     bool heldBack(int beginRc);
 

@@ -16,7 +16,9 @@
 
 namespace pordex::files {
 
-struct SqliteFile::Impl {
+// One file's connection, its statements, how far the open rules have come, and (LockWaitState)
+// how it waits for a lock.
+struct SqliteFile::Impl : LockWaitState {
     sqlite3* db = nullptr;
     bool readOnly = false;
     std::unordered_map<std::string, sqlite3_stmt*> cache;
@@ -31,11 +33,6 @@ struct SqliteFile::Impl {
     std::vector<std::string> fetchSql;
     std::vector<sqlite3_stmt*> fetchStmts;
     std::vector<std::byte> scratch;
-    // Waiting for locks (LockWait::Poll): when the first held-back attempt met the lock, and
-    // whether the last operation was held back.
-    LockWait lockWait = LockWait::Block;
-    std::optional<std::chrono::steady_clock::time_point> busySince;
-    bool waiting = false;
     // How far the open rules have come over held-back attempts: reading only, notice shown.
     bool readOnlyStep = false;
     bool deniedShown = false;

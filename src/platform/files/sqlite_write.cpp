@@ -134,12 +134,7 @@ bool SqliteFile::transact(const Message& failure, const std::function<Change()>&
         }
     }
     const std::string name = displayName();
-    if (c.duplicateKey >= 0) {
-        lastError_ = ErrorCode::Duplicate;
-        lastErrorText_ = desc_.keys[static_cast<std::size_t>(c.duplicateKey)].description;
-        report(ErrorKind::Notice, kDupTitle, fill(kDupText, name, {}, lastErrorText_));
-        return false;
-    }
+    if (c.duplicateKey >= 0) return refusedByKey(c.duplicateKey);
     if (!isOpen()) {
         lastError_ = ErrorCode::NotOpen;
         lastErrorText_ = kNotOpenText;
