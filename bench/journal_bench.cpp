@@ -32,6 +32,7 @@
 #include "bench_orders.h"
 #include "data/file_layouts.h"
 #include "data/globals.h"
+#include "journal_steps.h"
 #include "must.h"
 #include "orders/journal_search.h"
 #include "orders/journal_state.h"
@@ -102,31 +103,17 @@ Journal& journal(int n) {
 
 using bench::PeakMemory;
 
+using bench::closeJournal;
+
 RewTab* openJournal() {
     RewTab* j = REW_TAB();
     return j;
 }
 
-void closeJournal(RewTab* j) {
-    j->closeWith(RewTab::RequestCancelled);
-    bench::flush();
-}
-
-void setSearch(const char* recipient) {
-    clearSearchTexts(globals());
-    globals().NAME_POL = recipient;
-}
-
 void BM_OpenToFirstPage(benchmark::State& state) {
     journal(static_cast<int>(state.range(0)));
     PeakMemory peak;
-    for (auto _ : state) {
-        RewTab* j = openJournal();
-        if (j->list()->model()->rowCount() == 0) state.SkipWithError("empty");
-        state.PauseTiming();
-        closeJournal(j);
-        state.ResumeTiming();
-    }
+    bench::timeOpening(state);
     peak.report(state);
 }
 
@@ -134,16 +121,7 @@ void BM_ScrollPage(benchmark::State& state) {
     journal(static_cast<int>(state.range(0)));
     PeakMemory peak;
     RewTab* j = openJournal();
-    QTableView* view = j->list()->view();
-    for (auto _ : state) {
-        QTest::keyClick(view, Qt::Key_PageDown);
-        ui::BrowseList* l = j->list();
-        if (l->model()->atEnd() && l->currentRow() == l->model()->rowCount() - 1) {
-            state.PauseTiming();
-            QTest::keyClick(view, Qt::Key_Home);
-            state.ResumeTiming();
-        }
-    }
+    bench::timeScrolling(state, j);
     state.counters["page_rows"] = static_cast<double>(j->list()->pageRows());
     closeJournal(j);
     peak.report(state);
@@ -170,21 +148,7 @@ void searchBench(benchmark::State& state, const char* fragment, int expected) {
     journal(static_cast<int>(state.range(0)));
     PeakMemory peak;
     RewTab* j = openJournal();
-    const int find = j->controlNumber("?Find");
-    for (auto _ : state) {
-        state.PauseTiming();
-        setSearch(fragment);
-        j->display();
-        state.ResumeTiming();
-        j->post(find);
-        state.PauseTiming();
-        if (j->list()->model()->rowCount() != expected) state.SkipWithError("wrong rows");
-        clearSearchTexts(globals());
-        j->display();
-        j->post(find);
-        QTest::keyClick(j->list()->view(), Qt::Key_Home);
-        state.ResumeTiming();
-    }
+    bench::timeSearch(state, j, fragment, expected);
     closeJournal(j);
     peak.report(state);
 }

@@ -110,7 +110,7 @@ void measure(benchmark::State& state, const char* file, Action action) {
         std::function<bool()> done;
         if (action == Action::Search) {
             globals().NAME_P = "Ромашка";
-            window->controlAs<QPushButton>("?Find")->click();
+            window->controlAs<QPushButton>(RewTab::kFind)->click();
             done = [&] {
                 auto* note = window->findChild<QWidget*>("fileWaitNote");
                 return !note || !note->isVisible();

@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTableView>
-#include <QTest>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -18,7 +16,7 @@
 #include "bench_orders.h"
 #include "data/file_layouts.h"
 #include "data/globals.h"
-#include "orders/journal_search.h"
+#include "journal_steps.h"
 #include "orders/ui/rew_tab.h"
 #include "platform/files/record_file.h"
 #include "platform/ui/platform_setup.h"
@@ -86,35 +84,16 @@ Journal* journal(benchmark::State& state) {
     return j.get();
 }
 
-void closeJournal(RewTab* j) {
-    j->closeWith(RewTab::RequestCancelled);
-    bench::flush();
-}
+using bench::closeJournal;
 
 void BM_OpenToFirstPage(benchmark::State& state) {
-    if (!journal(state)) return;
-    for (auto _ : state) {
-        RewTab* j = REW_TAB();
-        if (j->list()->model()->rowCount() == 0) state.SkipWithError("empty");
-        state.PauseTiming();
-        closeJournal(j);
-        state.ResumeTiming();
-    }
+    if (journal(state)) bench::timeOpening(state);
 }
 
 void BM_ScrollPage(benchmark::State& state) {
     if (!journal(state)) return;
     RewTab* j = REW_TAB();
-    QTableView* view = j->list()->view();
-    for (auto _ : state) {
-        QTest::keyClick(view, Qt::Key_PageDown);
-        ui::BrowseList* l = j->list();
-        if (l->model()->atEnd() && l->currentRow() == l->model()->rowCount() - 1) {
-            state.PauseTiming();
-            QTest::keyClick(view, Qt::Key_Home);
-            state.ResumeTiming();
-        }
-    }
+    bench::timeScrolling(state, j);
     closeJournal(j);
 }
 
@@ -122,22 +101,7 @@ void BM_ScrollPage(benchmark::State& state) {
 void search(benchmark::State& state, const char* fragment, int expected) {
     if (!journal(state)) return;
     RewTab* j = REW_TAB();
-    const int find = j->controlNumber("?Find");
-    for (auto _ : state) {
-        state.PauseTiming();
-        clearSearchTexts(globals());
-        globals().NAME_POL = fragment;
-        j->display();
-        state.ResumeTiming();
-        j->post(find);
-        state.PauseTiming();
-        if (j->list()->model()->rowCount() != expected) state.SkipWithError("wrong rows");
-        clearSearchTexts(globals());
-        j->display();
-        j->post(find);
-        QTest::keyClick(j->list()->view(), Qt::Key_Home);
-        state.ResumeTiming();
-    }
+    bench::timeSearch(state, j, fragment, expected);
     closeJournal(j);
 }
 

@@ -193,7 +193,7 @@ void BM_SearchByPurposeSixOrders(benchmark::State& state) {
             resetGlobals();
             RewTab* j = REW_TAB();
             flush();
-            const int find = j->controlNumber("?Find");
+            const int find = j->controlNumber(RewTab::kFind);
             for (int k = 0; k < state.range(0); ++k) {
                 globals().NAME_N = k % 2 ? "ПО СЧЕТУ" : "оплата";
                 j->display();
