@@ -14,6 +14,7 @@
 #include "data/file_layouts.h"
 #include "data/file_list.h"
 #include "files/error_recorder.h"
+#include "files/rebuilt_key.h"
 #include "platform/files/record_file.h"
 #include "platform/files/record_group.h"
 #include "platform/files/text_filter.h"
@@ -127,24 +128,8 @@ TEST_F(ServerFile, DroppedOrChangedIndexesAreRebuiltWithANotice) {
             (void)f.insert(&k);  // the first round adds it, later rounds find it there
         }
         ASSERT_TRUE(Raw(store.server()).exec(sqlDamage));
-        errors.clear();
         RecordFile f(kbpFile());
-        ASSERT_TRUE(f.open());
-        ASSERT_EQ(errors.reports().size(), 1u);
-        EXPECT_EQ(errors.reports()[0].kind, ErrorKind::Notice);
-        EXPECT_EQ(errors.reports()[0].title, "Неверный ключ");
-        EXPECT_EQ(errors.reports()[0].text,
-                  "Файл DATA/Kbp.dat - ключ испорчен. Ключ необходимо перестроить.");
-        KbpRecord k;
-        k.NOMER = 1;
-        EXPECT_FALSE(f.insert(&k));  // the unique key holds again
-        std::vector<Row> rows;
-        ASSERT_TRUE(f.read(Order::file(), Position::first(), Direction::Forward, 100, rows));
-        EXPECT_EQ(f.count(), static_cast<std::int64_t>(rows.size()));
-        f.close();
-        errors.clear();
-        ASSERT_TRUE(f.open());
-        EXPECT_TRUE(errors.reports().empty());  // once rebuilt, it stays so
+        test::expectPayersKeyRebuilt(f, errors);
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include "data/file_layouts.h"
 #include "files/error_recorder.h"
+#include "files/rebuilt_key.h"
 #include "platform/files/record_sql.h"
 #include "platform/runtime/codec.h"
 #include "support/file_rights.h"
@@ -866,21 +867,7 @@ TEST_F(RecordFileTest, DroppedOrChangedKeysAreRebuiltWithANotice) {
             ASSERT_EQ(raw.exec(sqlDamage), SQLITE_OK);
         }
         RecordFile f(payersByNumber());
-        ASSERT_TRUE(f.open());
-        ASSERT_EQ(errors.reports().size(), 1u);
-        EXPECT_EQ(errors.reports()[0].kind, ErrorKind::Notice);
-        EXPECT_EQ(errors.reports()[0].title, "Неверный ключ");
-        EXPECT_EQ(errors.reports()[0].text,
-                  "Файл DATA/Kbp.dat - ключ испорчен. Ключ необходимо перестроить.");
-        // The rebuilt key works: it refuses a duplicate and counts what is there.
-        KbpRecord k;
-        k.NOMER = 1;
-        EXPECT_FALSE(files::okOrReport(f.insert(&k), f));
-        EXPECT_EQ(f.count(), static_cast<std::int64_t>(readAll(f, Order::file()).size()));
-        f.close();
-        errors.clear();
-        ASSERT_TRUE(f.open());
-        EXPECT_TRUE(errors.reports().empty());  // once rebuilt, it stays so
+        test::expectPayersKeyRebuilt(f, errors);
     }
 }
 
