@@ -305,7 +305,7 @@ TEST(Ed807HandMade, ABrokenFileLoadsNothingAndSaysWhere) {
 }
 
 // Another program writing to one of the files: the load waits for it, and when it holds on past
-// the lock-recovery time the files already replaced are put back.
+// the lock-recovery time no file is changed and the load's message names the file held.
 TEST(Ed807HandMade, AFileHeldElsewhereWaitsOrLoadsNothing) {
     test::TempWorkdir dir;
     ASSERT_TRUE(loadEd807(handMade(kEdgeEntries), at("2022-06-30")).ok);
