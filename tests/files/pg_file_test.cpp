@@ -119,14 +119,7 @@ TEST_F(ServerFile, DroppedOrChangedIndexesAreRebuiltWithANotice) {
     };
     for (const std::string& sqlDamage : damage) {
         SCOPED_TRACE(sqlDamage);
-        errors.clear();
-        {
-            RecordFile f(kbpFile());
-            ASSERT_TRUE(f.open());
-            KbpRecord k;
-            k.NOMER = 1;
-            (void)f.insert(&k);  // the first round adds it, later rounds find it there
-        }
+        test::holdPayerOne(kbpFile());
         ASSERT_TRUE(Raw(store.server()).exec(sqlDamage));
         RecordFile f(kbpFile());
         test::expectPayersKeyRebuilt(f, errors);

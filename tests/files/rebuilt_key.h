@@ -10,6 +10,19 @@
 
 namespace pordex::test {
 
+// The payers' file `desc` made to hold payer 1, as a damage then finds it; a file that holds it
+// from an earlier round is left as it is.
+inline void holdPayerOne(const files::FileDesc& desc) {
+    files::RecordFile f(desc);
+    ASSERT_TRUE(f.open());
+    const Result<std::int64_t> held = f.count();
+    ASSERT_TRUE(held.ok());
+    if (held.value() > 0) return;
+    KbpRecord k;
+    k.NOMER = 1;
+    ASSERT_TRUE(f.insert(&k));
+}
+
 // Opens the payers' file after its keys were damaged behind its back, holding payer 1: the open
 // tells the key was rebuilt, once, and the key works again: it refuses a second payer 1 and
 // counts every record there is. Opened again, the file says nothing.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -536,6 +537,38 @@ TEST_P(AnyStore, AChangeOverARecordChangedSinceItWasReadIsRefused) {
     EXPECT_EQ(mine.count(), 0);
 }
 
+// The payers' file with its account key unique too, for a refusal by a key other than the first.
+const files::FileDesc& payersUniqueByAccount() {
+    static const std::array<files::KeyDesc, 2> keys = [] {
+        std::array<files::KeyDesc, 2> k{kbpFile().keys[0], kbpFile().keys[1]};
+        k[1].unique = true;
+        return k;
+    }();
+    static const files::FileDesc d = [] {
+        files::FileDesc f = kbpFile();
+        f.keys = keys;
+        return f;
+    }();
+    return d;
+}
+
+// Each store tells which key refused a change: the message names that key, not the first.
+TEST_P(AnyStore, ARefusalNamesTheKeyThatRefused) {
+    RecordFile f(payersUniqueByAccount());
+    ASSERT_TRUE(f.open());
+    KbpRecord a, b;
+    a.NOMER = 1;
+    a.N_SC_A = "40702810900000000001";
+    b = a;
+    b.NOMER = 2;
+    ASSERT_TRUE(f.insert(&a));
+    EXPECT_FALSE(files::okOrReport(f.insert(&b), f));
+    EXPECT_EQ(f.lastError(), files::ErrorCode::Duplicate);
+    ASSERT_EQ(errors.reports().size(), 1u);
+    EXPECT_EQ(errors.reports()[0].text,
+              "Добавление этой записи создает дублирование для ключа: Kbp:KEY_2");
+}
+
 // ---- ordered reading ------------------------------------------------------------------------
 
 // N_DOK as the journal's key compares it, ascending: a leading number (blanks and zeros before
@@ -854,14 +887,7 @@ TEST_F(RecordFileTest, DroppedOrChangedKeysAreRebuiltWithANotice) {
     for (const std::string& sqlDamage : damage) {
         SCOPED_TRACE(sqlDamage);
         std::filesystem::remove("DATA/Kbp.dat");
-        errors.clear();
-        {
-            RecordFile f(payersByNumber());
-            ASSERT_TRUE(f.open());
-            KbpRecord k;
-            k.NOMER = 1;
-            ASSERT_TRUE(f.insert(&k));
-        }
+        test::holdPayerOne(payersByNumber());
         {
             RawDb raw("DATA/Kbp.dat");
             ASSERT_EQ(raw.exec(sqlDamage), SQLITE_OK);
@@ -872,13 +898,7 @@ TEST_F(RecordFileTest, DroppedOrChangedKeysAreRebuiltWithANotice) {
 }
 
 TEST_F(RecordFileTest, KeyThatCannotBeRebuiltEndsTheProgram) {
-    {
-        RecordFile f(payersByNumber());
-        ASSERT_TRUE(f.open());
-        KbpRecord k;
-        k.NOMER = 1;
-        ASSERT_TRUE(f.insert(&k));
-    }
+    test::holdPayerOne(payersByNumber());
     {
         RawDb raw("DATA/Kbp.dat");
         ASSERT_EQ(raw.exec("DROP INDEX KBP_KEY_1; INSERT INTO KBP SELECT NULL, NOMER, N_PLA, "
