@@ -47,8 +47,9 @@ class DictionaryReferences : public OrderReferences {
     bool fetched(files::FileManagerBase& access, int key);
     // A copy of `file` could not be taken: noted as the lookup's read fault.
     bool copyFailed(files::RecordFile& file);
-    // One lookup of a directory file: `buffer` (the thread's record) gets `value` by `setKey`,
-    // then the record found, from the copy during an order's checks or else by `key`.
+    // One lookup of a directory file whose key field in `buffer` (the thread's record) the
+    // caller has set to `value`: the record found goes into `buffer` and `out`, from the copy
+    // during an order's checks or else read by `key`.
     template <class R, class Copy, class K, class KeyOf>
     bool lookUp(files::FileManager<R>& access, R& buffer, Copy& copy, int key, const K& value,
                 KeyOf keyOf, R& out);
